@@ -1,0 +1,151 @@
+#include "app/AppDelegate.h"
+
+#include "app/LaunchOptions.h"
+#include "app/ShellWindow.h"
+#include "automation/TestHooks.h"
+#include "platform/Platform.h"
+#include "webhost/GameShell.h"
+#include "webhost/StartPage.h"
+
+namespace qm {
+
+namespace {
+
+constexpr double quitCheckTimeout = 0.5;
+constexpr platform::Color backgroundColor{75.0 / 255.0, 79.0 / 255.0, 85.0 / 255.0, 1.0};
+
+}  // namespace
+
+AppDelegate::AppDelegate(platform::Platform& platform, std::shared_ptr<const LaunchOptions> options)
+    : platform_(platform), options_(std::move(options)) {}
+
+void AppDelegate::applicationWillFinishLaunching() {
+    if (options_->automationMode()) {
+        platform_.application().setActivationPolicyProhibited();
+    }
+}
+
+void AppDelegate::applicationDidFinishLaunching() {
+    bool logPage = options_->truthy("ShellLog");
+    shell_ = GameShell::create(platform_, *options_, platform_.platformText(), logPage);
+    shell_->setHost(weak_from_this());
+
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    platform::Application& application = platform_.application();
+    testHooks_ = std::make_shared<TestHooks>(platform_, options_, shell_, [weak, &application] {
+        if (auto self = weak.lock()) {
+            self->forceQuit_ = true;
+        }
+        application.terminate();
+    });
+    shell_->setOnLoad([weak] {
+        if (auto self = weak.lock()) {
+            self->testHooks_->run();
+        }
+    });
+
+    using namespace platform;
+    auto window = platform_.makeWindow(
+        {{0, 0}, {1024, 768}}, StyleMaskTitled | StyleMaskClosable | StyleMaskMiniaturizable);
+    window_ = std::make_shared<ShellWindow>(window, options_->automationMode());
+    window->setTitle("Quillmere");
+    window->setBackgroundColor(backgroundColor);
+    window->setContentView(shell_->webView());
+    window->setDelegate(weak_from_this());
+
+    if (options_->automationMode()) {
+        placeOffScreen(*window_, platform_.screens());
+    } else {
+        placeOnPointerScreen(*window_, platform_.screens());
+        window->makeKeyAndOrderFront();
+    }
+    shell_->webView()->loadRequest(startRequest());
+}
+
+bool AppDelegate::windowShouldClose() {
+    if (forceQuit_) {
+        return true;
+    }
+    platform_.application().terminate();
+    return false;
+}
+
+platform::TerminateReply AppDelegate::applicationShouldTerminate() {
+    using platform::TerminateReply;
+    // Before launch completes there is no page to ask.
+    if (forceQuit_ || !shell_) {
+        return TerminateReply::Now;
+    }
+    if (quitCheckRunning_) {
+        return TerminateReply::Cancel;
+    }
+    quitCheckRunning_ = true;
+    auto answered = std::make_shared<bool>(false);
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    quitCheckAnswer_ = [weak, answered](bool active) {
+        auto self = weak.lock();
+        if (!self || *answered) {
+            return;
+        }
+        *answered = true;
+        self->quitCheckAnswer_ = nullptr;
+        if (active) {
+            self->showQuitAlert();
+            return;
+        }
+        self->forceQuit_ = true;
+        self->quitCheckRunning_ = false;
+        self->platform_.application().terminate();
+    };
+    shell_->dispatch("check-game-active", nlohmann::json::array());
+    platform_.mainQueue().asyncAfter(quitCheckTimeout, [weak] {
+        auto self = weak.lock();
+        if (self && self->quitCheckAnswer_) {
+            // Copied first: the answer clears the field it lives in.
+            auto answer = self->quitCheckAnswer_;
+            answer(false);
+        }
+    });
+    return TerminateReply::Cancel;
+}
+
+void AppDelegate::handlePageMessage(const std::string& type,
+                                    const std::optional<nlohmann::json>& payload) {
+    if (type != "game-active-response" || !quitCheckAnswer_) {
+        return;
+    }
+    auto answer = quitCheckAnswer_;
+    answer(answerIsActive(payload));
+}
+
+bool AppDelegate::answerIsActive(const std::optional<nlohmann::json>& payload) {
+    if (!payload) {
+        return false;
+    }
+    if (payload->is_boolean()) {
+        return payload->get<bool>();
+    }
+    return payload->is_number() && payload->get<double>() == 1.0;
+}
+
+void AppDelegate::showQuitAlert() {
+    platform::Alert alert;
+    alert.style = platform::AlertStyle::Warning;
+    alert.messageText = "Quit Quillmere?";
+    alert.informativeText = "A match is in progress. Are you sure you want to quit?";
+    alert.buttons = {{"Quit", "", true}, {"Cancel", "\r", false}};
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    platform_.alerts().beginSheetModal(alert, window_->window(), [weak](int response) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->quitCheckRunning_ = false;
+        if (response == platform::AlertFirstButtonReturn) {
+            self->forceQuit_ = true;
+            self->platform_.application().terminate();
+        }
+    });
+}
+
+}  // namespace qm

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace qm {
+
+// The launch options: key and value pairs read once from the command line and never changed.
+class LaunchOptions {
+  public:
+    using Dictionary = std::map<std::string, nlohmann::json>;
+
+    explicit LaunchOptions(Dictionary arguments) : arguments_(std::move(arguments)) {}
+
+    // `-Key value` pairs with text values. Other arguments are ignored; a later pair wins.
+    static Dictionary parseCommandLine(const std::vector<std::string>& arguments);
+
+    // Whether a text, lower-cased, is "yes", "1" or "true".
+    static bool isTruthy(std::string_view text);
+
+    const Dictionary& launchArguments() const { return arguments_; }
+
+    // True when any key begins with "Shell", whatever its value.
+    bool automationMode() const;
+
+    bool contains(const std::string& key) const { return arguments_.contains(key); }
+
+    // The option's text; absent when it is missing or is not text.
+    std::optional<std::string> text(const std::string& key) const;
+
+    // The option read as text and tested with isTruthy; absent counts as false.
+    bool truthy(const std::string& key) const;
+
+  private:
+    Dictionary arguments_;
+};
+
+}  // namespace qm

@@ -1,0 +1,157 @@
+#include "automation/TestHooks.h"
+
+#include <locale.h>
+#include <algorithm>
+#include <cctype>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
+
+#include "app/LaunchOptions.h"
+#include "common/Text.h"
+#include "platform/Platform.h"
+#include "webhost/GameShell.h"
+
+namespace qm {
+
+namespace {
+
+constexpr double defaultDelay = 3.0;
+
+// The value as JSON text with sorted keys, compact, and "/" written as "\/".
+std::optional<std::string> sortedJson(const nlohmann::json& value) {
+    std::string dumped;
+    try {
+        dumped = value.dump();  // objects keep their keys sorted
+    } catch (const nlohmann::json::exception&) {
+        return std::nullopt;
+    }
+    // A "/" can only stand inside a string in JSON text, so each one is escaped.
+    std::string escaped;
+    escaped.reserve(dumped.size());
+    for (char c : dumped) {
+        if (c == '/') {
+            escaped += '\\';
+        }
+        escaped += c;
+    }
+    return escaped;
+}
+
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    return std::fclose(file) == 0 && ok;
+}
+
+}  // namespace
+
+TestHooks::TestHooks(platform::Platform& platform, std::shared_ptr<const LaunchOptions> options,
+                     std::shared_ptr<GameShell> shell, std::function<void()> quit)
+    : platform_(platform),
+      options_(std::move(options)),
+      shell_(std::move(shell)),
+      quit_(std::move(quit)) {}
+
+double TestHooks::delay(const LaunchOptions& options) {
+    std::string text = options.text("ShellDelay").value_or("");
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) {
+        return defaultDelay;
+    }
+    // The user's locale may write decimals with a comma; the option never does.
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    char* end = nullptr;
+    double seconds = strtod_l(text.c_str(), &end, cLocale);
+    if (end != text.c_str() + text.size() || std::isnan(seconds) || std::isinf(seconds)) {
+        return defaultDelay;
+    }
+    return std::max(seconds, 0.0);
+}
+
+std::string TestHooks::evalLine(const platform::ScriptResult& result) {
+    using Kind = platform::ScriptResult::Kind;
+    switch (result.kind) {
+        case Kind::Error:
+            return "eval error " + text::oneLine(result.text);
+        case Kind::Undefined:
+            return "eval undefined";
+        case Kind::Value:
+            break;
+    }
+    if (result.json) {
+        auto value = nlohmann::json::parse(*result.json, nullptr, false);
+        if (!value.is_discarded()) {
+            if (auto written = sortedJson(value)) {
+                return "eval " + *written;
+            }
+        }
+    }
+    return "eval " + text::oneLine(result.text);
+}
+
+void TestHooks::run() {
+    Steps steps;
+    steps.script = options_->text("ShellEval");
+    if (auto file = options_->text("ShellEvalFile")) {
+        steps.script = text::readUtf8File(*file);
+    }
+    steps.snapshotPath = options_->text("ShellSnapshot");
+    steps.quit = options_->truthy("ShellQuit");
+    if (!steps.script && !steps.snapshotPath && !steps.quit) {
+        return;
+    }
+    say("loaded " + shell_->webView()->url().value_or("?"));
+    platform_.mainQueue().asyncAfter(delay(*options_),
+                                     [self = shared_from_this(), steps] { self->evaluate(steps); });
+}
+
+void TestHooks::evaluate(Steps steps) {
+    if (!steps.script) {
+        snapshot(std::move(steps));
+        return;
+    }
+    auto self = shared_from_this();
+    shell_->webView()->callAsyncJavaScript(*steps.script,
+                                           [self, steps](const platform::ScriptResult& result) {
+                                               self->say(evalLine(result));
+                                               self->snapshot(steps);
+                                           });
+}
+
+void TestHooks::snapshot(Steps steps) {
+    if (!steps.snapshotPath) {
+        finish(steps);
+        return;
+    }
+    auto self = shared_from_this();
+    shell_->webView()->takeSnapshot(
+        [self, steps](std::shared_ptr<platform::Image> image, std::optional<std::string> error) {
+            const std::string& path = *steps.snapshotPath;
+            auto png = image ? image->pngRepresentation() : std::nullopt;
+            if (png && writeFile(path, *png)) {
+                self->say("snapshot " + path);
+            } else {
+                self->say("snapshot error " + (error ? text::oneLine(*error) : "no image"));
+            }
+            self->finish(steps);
+        });
+}
+
+void TestHooks::finish(const Steps& steps) {
+    if (steps.quit) {
+        say("quitting");
+        quit_();
+    }
+}
+
+void TestHooks::say(const std::string& text) {
+    platform_.standardOutput().writeLine("shell: " + text);
+}
+
+}  // namespace qm

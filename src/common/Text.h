@@ -1,0 +1,25 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qm::text {
+
+// Lower-cases ASCII letters and leaves every other byte as it is.
+std::string asciiLowercase(std::string_view text);
+
+// The lines of a text, split at "\r\n", "\n" and a lone "\r". A text without a break is one
+// line; a trailing break ends in an empty line.
+std::vector<std::string_view> splitLines(std::string_view text);
+
+// The text on one line: every line break is written as the two characters \n.
+std::string oneLine(std::string_view text);
+
+bool isValidUtf8(std::string_view bytes);
+
+// A whole file read as UTF-8 text; absent when it is missing, unreadable or not UTF-8.
+std::optional<std::string> readUtf8File(const std::string& path);
+
+}  // namespace qm::text

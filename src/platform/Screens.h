@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <vector>
+
+#include "platform/Geometry.h"
+
+namespace qm::platform {
+
+struct Screen {
+    Rect frame;
+    Rect visibleFrame;  // without panels and docks
+};
+
+class Screens {
+  public:
+    virtual ~Screens() = default;
+    // In the platform's order; the primary screen is not necessarily first.
+    virtual std::vector<Screen> screens() const = 0;
+    virtual std::optional<Screen> mainScreen() const = 0;
+    virtual Point mouseLocation() const = 0;
+};
+
+}  // namespace qm::platform

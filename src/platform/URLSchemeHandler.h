@@ -1,0 +1,51 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Bytes.h"
+
+namespace qm::platform {
+
+struct HTTPResponse {
+    std::string url;
+    int statusCode = 200;
+    std::string httpVersion = "HTTP/1.1";
+    std::map<std::string, std::string> headerFields;
+};
+
+struct URLError {
+    static constexpr int BadURL = -1000;
+    std::string domain;
+    int code = 0;
+};
+
+// One request to a custom scheme, answered by didReceiveResponse, didReceiveData and
+// didFinish, or by didFailWithError alone.
+class URLSchemeTask {
+  public:
+    virtual ~URLSchemeTask() = default;
+    // The request's whole address, when it has one.
+    virtual std::optional<std::string> requestURL() const = 0;
+    // The address's path as it stands, percent escapes still in it.
+    virtual std::string requestPath() const = 0;
+    // A request header, the name compared without regard to case.
+    virtual std::optional<std::string> requestHeader(std::string_view name) const = 0;
+
+    virtual void didReceiveResponse(const HTTPResponse& response) = 0;
+    virtual void didReceiveData(ByteSlice body) = 0;
+    virtual void didFinish() = 0;
+    virtual void didFailWithError(const URLError& error) = 0;
+};
+
+class URLSchemeHandler {
+  public:
+    virtual ~URLSchemeHandler() = default;
+    virtual void startURLSchemeTask(URLSchemeTask& task) = 0;
+    virtual void stopURLSchemeTask(URLSchemeTask& task) = 0;
+};
+
+}  // namespace qm::platform

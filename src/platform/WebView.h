@@ -1,0 +1,142 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/URLSchemeHandler.h"
+
+namespace qm::platform {
+
+class Window;
+
+enum class InjectionTime { AtDocumentStart, AtDocumentEnd };
+
+struct UserScript {
+    std::string source;
+    InjectionTime injectionTime = InjectionTime::AtDocumentStart;
+    bool forMainFrameOnly = true;
+};
+
+// Everything a web view is made with.
+struct WebViewConfiguration {
+    std::vector<std::pair<std::string, std::shared_ptr<URLSchemeHandler>>> urlSchemeHandlers;
+    bool usesPersistentDefaultDataStore = false;
+    bool mediaRequiresUserAction = true;
+    std::vector<UserScript> userScripts;
+};
+
+struct URLRequest {
+    std::string url;
+    double timeoutInterval = 60;
+};
+
+// What a finished script evaluation gave.
+struct ScriptResult {
+    enum class Kind { Value, Undefined, Error };
+    Kind kind = Kind::Undefined;
+    // Value: the value's JSON text, absent for values JSON cannot hold (functions, cycles).
+    std::optional<std::string> json;
+    // Value: the value's plain text form. Error: the error's description.
+    std::string text;
+
+    static ScriptResult value(std::optional<std::string> json, std::string text) {
+        return {Kind::Value, std::move(json), std::move(text)};
+    }
+    static ScriptResult undefined() { return {Kind::Undefined, std::nullopt, {}}; }
+    static ScriptResult error(std::string description) {
+        return {Kind::Error, std::nullopt, std::move(description)};
+    }
+};
+using ScriptCompletion = std::function<void(const ScriptResult&)>;
+
+class Image {
+  public:
+    virtual ~Image() = default;
+    virtual std::optional<std::vector<std::uint8_t>> pngRepresentation() const = 0;
+};
+using SnapshotCompletion =
+    std::function<void(std::shared_ptr<Image> image, std::optional<std::string> error)>;
+
+struct NavigationAction {
+    enum class Target {
+        MainFrame,
+        SubFrame,
+        NewWindow,
+        // The platform cannot tell which frame navigates.
+        UnknownFrame,
+    };
+    std::optional<std::string> url;
+    Target target = Target::MainFrame;
+    // Started by the user (a click on a link, say) rather than by a script or the page itself.
+    bool userInitiated = false;
+};
+
+enum class NavigationPolicy { Cancel, Allow };
+
+class NavigationDelegate {
+  public:
+    virtual ~NavigationDelegate() = default;
+    virtual NavigationPolicy decidePolicyForNavigationAction(const NavigationAction& action) = 0;
+    virtual void didFinishNavigation() = 0;
+    virtual void webContentProcessDidTerminate() = 0;
+};
+
+class UIDelegate {
+  public:
+    virtual ~UIDelegate() = default;
+    // A page asks for a new window. Nothing is ever made: the answer is no web view.
+    virtual void createWebView(const NavigationAction& action) = 0;
+    virtual void runJavaScriptAlertPanel(const std::string& message,
+                                         std::function<void()> completion) = 0;
+    virtual void runJavaScriptConfirmPanel(const std::string& message,
+                                           std::function<void(bool)> completion) = 0;
+};
+
+// The reply to a page message: a text result for the page, or an error message, or neither.
+using ScriptReply =
+    std::function<void(std::optional<std::string> result, std::optional<std::string> error)>;
+
+struct ScriptMessage {
+    std::optional<std::string> bodyText;  // absent when the page posted something else than text
+};
+
+class ScriptMessageHandlerWithReply {
+  public:
+    virtual ~ScriptMessageHandlerWithReply() = default;
+    virtual void didReceiveScriptMessage(const ScriptMessage& message, ScriptReply reply) = 0;
+};
+
+enum class EditingCommand { Undo, Redo, Cut, Copy, Paste, SelectAll };
+
+class WebView {
+  public:
+    virtual ~WebView() = default;
+
+    // The web view keeps the handler for as long as it lives; the page reaches it as
+    // window.webkit.messageHandlers[name] in the page's own script world.
+    virtual void addScriptMessageHandlerWithReply(
+        std::shared_ptr<ScriptMessageHandlerWithReply> handler, const std::string& name) = 0;
+    virtual void setNavigationDelegate(std::weak_ptr<NavigationDelegate> delegate) = 0;
+    virtual void setUIDelegate(std::weak_ptr<UIDelegate> delegate) = 0;
+
+    virtual void setHidden(bool hidden) = 0;
+    virtual bool isHidden() const = 0;
+    virtual void loadRequest(const URLRequest& request) = 0;
+    virtual std::optional<std::string> url() const = 0;
+    // The window holding the web view, or null.
+    virtual std::shared_ptr<Window> window() const = 0;
+
+    virtual void evaluateJavaScript(const std::string& script, ScriptCompletion completion) = 0;
+    // Runs the body of an async function in the page's world; a returned promise is awaited.
+    virtual void callAsyncJavaScript(const std::string& functionBody,
+                                     ScriptCompletion completion) = 0;
+    virtual void takeSnapshot(SnapshotCompletion completion) = 0;
+    virtual void executeEditingCommand(EditingCommand command) = 0;
+};
+
+}  // namespace qm::platform

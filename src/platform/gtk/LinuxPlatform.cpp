@@ -1,0 +1,85 @@
+#include "platform/gtk/LinuxPlatform.h"
+
+#include "app/LaunchOptions.h"
+#include "platform/gtk/FolderBundle.h"
+#include "platform/gtk/GLibMainQueue.h"
+#include "platform/gtk/GioContentTypes.h"
+#include "platform/gtk/GioWorkspace.h"
+#include "platform/gtk/NativeAlerts.h"
+#include "platform/gtk/NativeApplication.h"
+#include "platform/gtk/NativeScreens.h"
+#include "platform/gtk/NativeWebView.h"
+#include "platform/gtk/NativeWindow.h"
+#include "platform/gtk/StdoutLines.h"
+#include "platform/gtk/Syslog.h"
+
+namespace qm::gtk {
+
+struct LinuxPlatform::Roles {
+    explicit Roles(const std::string& programName)
+        : application(programName), bundle(FolderBundle::resourcePathOfExecutable()) {}
+
+    NativeApplication application;
+    NativeScreens screens;
+    GLibMainQueue mainQueue;
+    NativeAlerts alerts;
+    GioWorkspace workspace;
+    FolderBundle bundle;
+    StdoutLines standardOutput;
+    Syslog systemLog;
+    GioContentTypes contentTypes;
+};
+
+LinuxPlatform::LinuxPlatform(int argc, char** argv) : arguments_(argv + 1, argv + argc) {
+    roles_ = std::make_unique<Roles>(argc > 0 ? argv[0] : "quillmere");
+}
+
+LinuxPlatform::~LinuxPlatform() = default;
+
+platform::Application& LinuxPlatform::application() {
+    return roles_->application;
+}
+platform::Screens& LinuxPlatform::screens() {
+    return roles_->screens;
+}
+platform::MainQueue& LinuxPlatform::mainQueue() {
+    return roles_->mainQueue;
+}
+platform::Alerts& LinuxPlatform::alerts() {
+    return roles_->alerts;
+}
+platform::Workspace& LinuxPlatform::workspace() {
+    return roles_->workspace;
+}
+const platform::Bundle& LinuxPlatform::bundle() {
+    return roles_->bundle;
+}
+platform::StandardOutput& LinuxPlatform::standardOutput() {
+    return roles_->standardOutput;
+}
+platform::SystemLog& LinuxPlatform::systemLog() {
+    return roles_->systemLog;
+}
+const platform::ContentTypeRegistry& LinuxPlatform::contentTypeRegistry() {
+    return roles_->contentTypes;
+}
+
+std::map<std::string, nlohmann::json> LinuxPlatform::argumentDomain() {
+    return LaunchOptions::parseCommandLine(arguments_);
+}
+
+std::shared_ptr<platform::Window> LinuxPlatform::makeWindow(platform::Rect contentRect,
+                                                            unsigned styleMask) {
+    return std::make_shared<NativeWindow>(roles_->application.gtkApplication(), roles_->screens,
+                                          contentRect.size, styleMask,
+                                          roles_->application.prohibited());
+}
+
+std::shared_ptr<platform::WebView> LinuxPlatform::makeWebView(
+    const platform::WebViewConfiguration& configuration) {
+    NativeApplication* application = &roles_->application;
+    return std::make_shared<NativeWebView>(configuration,
+                                           [application] { return application->quitting(); });
+}
+
+}  // namespace qm::gtk

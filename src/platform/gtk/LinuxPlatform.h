@@ -1,0 +1,40 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace qm::gtk {
+
+// The GTK 4 and WebKitGTK front end. Its header stays free of GTK so the entry needs none.
+class LinuxPlatform final : public platform::Platform {
+  public:
+    LinuxPlatform(int argc, char** argv);
+    ~LinuxPlatform() override;
+
+    std::string platformText() const override { return "linux"; }
+    platform::Application& application() override;
+    platform::Screens& screens() override;
+    platform::MainQueue& mainQueue() override;
+    platform::Alerts& alerts() override;
+    platform::Workspace& workspace() override;
+    const platform::Bundle& bundle() override;
+    platform::StandardOutput& standardOutput() override;
+    platform::SystemLog& systemLog() override;
+    const platform::ContentTypeRegistry& contentTypeRegistry() override;
+    std::map<std::string, nlohmann::json> argumentDomain() override;
+
+    std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect,
+                                                 unsigned styleMask) override;
+    std::shared_ptr<platform::WebView> makeWebView(
+        const platform::WebViewConfiguration& configuration) override;
+
+  private:
+    struct Roles;
+    std::vector<std::string> arguments_;
+    std::unique_ptr<Roles> roles_;
+};
+
+}  // namespace qm::gtk

@@ -1,0 +1,88 @@
+#include "platform/gtk/NativeApplication.h"
+
+#include <glib-unix.h>
+
+#include <csignal>
+
+namespace qm::gtk {
+
+NativeApplication::NativeApplication(std::string programName)
+    : programName_(std::move(programName)),
+      application_(GObjectRef<GtkApplication>::adopt(
+          gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE))) {
+    g_signal_connect(application_.get(), "startup", G_CALLBACK(onStartup), this);
+    g_signal_connect(application_.get(), "activate", G_CALLBACK(onActivate), this);
+    g_signal_connect(application_.get(), "window-removed", G_CALLBACK(onWindowRemoved), this);
+}
+
+NativeApplication::~NativeApplication() {
+    g_signal_handlers_disconnect_by_data(application_.get(), this);
+}
+
+void NativeApplication::setDelegate(std::weak_ptr<platform::ApplicationDelegate> delegate) {
+    delegate_ = std::move(delegate);
+}
+
+void NativeApplication::setMainMenu(std::shared_ptr<menus::Menu> menu) {
+    mainMenu_ = std::move(menu);
+}
+
+void NativeApplication::terminate() {
+    if (quitting_) {
+        return;
+    }
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->applicationShouldTerminate() != platform::TerminateReply::Now) {
+        return;
+    }
+    quitting_ = true;
+    g_application_quit(G_APPLICATION(application_.get()));
+}
+
+int NativeApplication::run() {
+    // GtkApplication would read the command line for options of its own; the launch options
+    // are read elsewhere, so it gets the program name alone.
+    char* argv[] = {programName_.data(), nullptr};
+    return g_application_run(G_APPLICATION(application_.get()), 1, argv);
+}
+
+void NativeApplication::onStartup(GApplication* application, gpointer data) {
+    auto* self = static_cast<NativeApplication*>(data);
+    // Held, so the application ends through terminate(), never by itself.
+    g_application_hold(application);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        g_unix_signal_add(signal, onSignal, self);
+    }
+    if (auto delegate = self->delegate_.lock()) {
+        delegate->applicationWillFinishLaunching();
+    }
+}
+
+void NativeApplication::onActivate(GApplication*, gpointer data) {
+    auto* self = static_cast<NativeApplication*>(data);
+    if (self->launched_) {
+        return;
+    }
+    self->launched_ = true;
+    if (auto delegate = self->delegate_.lock()) {
+        delegate->applicationDidFinishLaunching();
+    }
+}
+
+void NativeApplication::onWindowRemoved(GtkApplication* application, GtkWindow*, gpointer data) {
+    auto* self = static_cast<NativeApplication*>(data);
+    if (gtk_application_get_windows(application) != nullptr || self->quitting_) {
+        return;
+    }
+    auto delegate = self->delegate_.lock();
+    if (delegate && delegate->applicationShouldTerminateAfterLastWindowClosed()) {
+        self->terminate();
+    }
+}
+
+gboolean NativeApplication::onSignal(gpointer data) {
+    static_cast<NativeApplication*>(data)->terminate();
+    return G_SOURCE_CONTINUE;
+}
+
+}  // namespace qm::gtk

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <gtk/gtk.h>
+
+#include "platform/Application.h"
+#include "platform/gtk/GObjectRef.h"
+
+namespace qm::gtk {
+
+// The GtkApplication and its main loop. Start-up and activation become the delegate's
+// launch callbacks; SIGINT, SIGTERM and SIGHUP become termination requests.
+class NativeApplication final : public platform::Application {
+  public:
+    explicit NativeApplication(std::string programName);
+    ~NativeApplication() override;
+
+    void setDelegate(std::weak_ptr<platform::ApplicationDelegate> delegate) override;
+    void setActivationPolicyProhibited() override { prohibited_ = true; }
+    void setMainMenu(std::shared_ptr<menus::Menu> menu) override;
+    void terminate() override;
+    int run() override;
+
+    GtkApplication* gtkApplication() const { return application_.get(); }
+    bool prohibited() const { return prohibited_; }
+    // The application has decided to end; the main loop is stopping.
+    bool quitting() const { return quitting_; }
+
+  private:
+    static void onStartup(GApplication*, gpointer self);
+    static void onActivate(GApplication*, gpointer self);
+    static void onWindowRemoved(GtkApplication*, GtkWindow*, gpointer self);
+    static gboolean onSignal(gpointer self);
+
+    std::string programName_;
+    GObjectRef<GtkApplication> application_;
+    std::weak_ptr<platform::ApplicationDelegate> delegate_;
+    std::shared_ptr<menus::Menu> mainMenu_;
+    bool prohibited_ = false;
+    bool launched_ = false;
+    bool quitting_ = false;
+};
+
+}  // namespace qm::gtk

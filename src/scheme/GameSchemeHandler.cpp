@@ -1,0 +1,97 @@
+#include "scheme/GameSchemeHandler.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "scheme/ByteRange.h"
+#include "scheme/ContentTypes.h"
+#include "scheme/MappedFile.h"
+#include "scheme/RequestPath.h"
+
+namespace qm {
+
+namespace {
+
+std::string realPath(const std::string& path) {
+    std::error_code error;
+    auto resolved = std::filesystem::canonical(path, error);
+    return error ? std::string() : resolved.string();
+}
+
+}  // namespace
+
+GameSchemeHandler::GameSchemeHandler(std::string root,
+                                     const platform::ContentTypeRegistry& registry)
+    : root_(standardizePath(root)), registry_(registry) {
+    realRoot_ = realPath(root_);
+    if (realRoot_.empty()) {
+        realRoot_ = root_;
+    }
+}
+
+void GameSchemeHandler::startURLSchemeTask(platform::URLSchemeTask& task) {
+    auto url = task.requestURL();
+    if (!url) {
+        task.didFailWithError({"NSURLErrorDomain", platform::URLError::BadURL});
+        return;
+    }
+    RequestPath path = RequestPath::resolve(root_, task.requestPath());
+    if (path.kind == RequestPath::Kind::Forbidden) {
+        refuse(task, *url, 403);
+        return;
+    }
+    if (path.kind == RequestPath::Kind::NotFound) {
+        refuse(task, *url, 404);
+        return;
+    }
+    // A symbolic link inside the folder may point anywhere; serve only what really lies below.
+    std::string real = realPath(path.filePath);
+    if (real.empty()) {
+        refuse(task, *url, 404);
+        return;
+    }
+    if (!liesStrictlyBelow(real, realRoot_)) {
+        refuse(task, *url, 403);
+        return;
+    }
+    auto file = MappedFile::open(real);
+    if (!file) {
+        refuse(task, *url, 404);
+        return;
+    }
+
+    auto length = static_cast<std::int64_t>(file->size());
+    platform::HTTPResponse response{*url, 200, "HTTP/1.1", {}};
+    response.headerFields["Content-Type"] = ContentTypes::forFileName(path.filePath, registry_);
+    response.headerFields["Accept-Ranges"] = "bytes";
+    response.headerFields["Cache-Control"] = "no-cache";
+
+    platform::ByteSlice body{file, 0, file->size()};
+    auto rangeHeader = task.requestHeader("Range");
+    auto range = rangeHeader ? ByteRange::parse(*rangeHeader, length) : std::nullopt;
+    if (range) {
+        response.statusCode = 206;
+        response.headerFields["Content-Range"] = "bytes " + std::to_string(range->start) + "-" +
+                                                 std::to_string(range->end - 1) + "/" +
+                                                 std::to_string(length);
+        body.offset = static_cast<std::size_t>(range->start);
+        body.length = static_cast<std::size_t>(range->length());
+    }
+    response.headerFields["Content-Length"] = std::to_string(body.length);
+
+    task.didReceiveResponse(response);
+    task.didReceiveData(std::move(body));
+    task.didFinish();
+}
+
+void GameSchemeHandler::stopURLSchemeTask(platform::URLSchemeTask&) {
+    // Every task is finished inside its start call, so none is ever in progress here.
+}
+
+void GameSchemeHandler::refuse(platform::URLSchemeTask& task, const std::string& url, int status) {
+    task.didReceiveResponse({url, status, "HTTP/1.1", {{"Content-Length", "0"}}});
+    task.didReceiveData({});
+    task.didFinish();
+}
+
+}  // namespace qm

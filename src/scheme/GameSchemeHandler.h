@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+
+#include "platform/URLSchemeHandler.h"
+
+namespace qm::platform {
+class ContentTypeRegistry;
+}
+
+namespace qm {
+
+// A read-only HTTP-style file service over one folder, answering every request completely
+// inside the call that delivers it.
+class GameSchemeHandler final : public platform::URLSchemeHandler {
+  public:
+    // `root` is the folder to serve; it is kept standardised.
+    GameSchemeHandler(std::string root, const platform::ContentTypeRegistry& registry);
+
+    void startURLSchemeTask(platform::URLSchemeTask& task) override;
+    void stopURLSchemeTask(platform::URLSchemeTask& task) override;
+
+    const std::string& root() const { return root_; }
+
+  private:
+    void refuse(platform::URLSchemeTask& task, const std::string& url, int status);
+
+    std::string root_;
+    // The root with its symbolic links resolved: a file must really lie below it.
+    std::string realRoot_;
+    const platform::ContentTypeRegistry& registry_;
+};
+
+}  // namespace qm

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/Alerts.h"
+#include "platform/WebView.h"
+
+namespace qm::platform {
+class Platform;
+}
+
+namespace qm {
+
+class GameShellHost;
+class LaunchOptions;
+
+// Owns the web view the game runs in: its configuration, the bridge to the page, and the
+// answers to the web view's navigation and dialog questions.
+class GameShell final : public platform::NavigationDelegate,
+                        public platform::UIDelegate,
+                        public std::enable_shared_from_this<GameShell> {
+  public:
+    using DispatchCompletion = std::function<void(std::optional<std::int64_t>)>;
+
+    // Builds the web view, hidden and not yet loading. Stops the program when the bundle has
+    // no game files folder: that installation is broken.
+    static std::shared_ptr<GameShell> create(platform::Platform& platform,
+                                             const LaunchOptions& options,
+                                             const std::string& platformText, bool logPage);
+
+    const std::shared_ptr<platform::WebView>& webView() const { return webView_; }
+    void setHost(std::weak_ptr<GameShellHost> host) { host_ = std::move(host); }
+    void setOnLoad(std::function<void()> onLoad) { onLoad_ = std::move(onLoad); }
+    bool loaded() const { return loaded_; }
+    bool logPage() const { return logPage_; }
+
+    // Calls window.__shell.dispatch(name, args) in the page. `args` is a JSON array.
+    void dispatch(const std::string& name, const nlohmann::json& args,
+                  DispatchCompletion completion = {});
+
+    // One page message; `reply` is called exactly once before this returns.
+    void handleMessage(const platform::ScriptMessage& message, const platform::ScriptReply& reply);
+
+    // NavigationDelegate
+    platform::NavigationPolicy decidePolicyForNavigationAction(
+        const platform::NavigationAction& action) override;
+    void didFinishNavigation() override;
+    void webContentProcessDidTerminate() override;
+
+    // UIDelegate
+    void createWebView(const platform::NavigationAction& action) override;
+    void runJavaScriptAlertPanel(const std::string& message,
+                                 std::function<void()> completion) override;
+    void runJavaScriptConfirmPanel(const std::string& message,
+                                   std::function<void(bool)> completion) override;
+
+    GameShell(platform::Platform& platform, bool logPage);  // use create()
+
+  private:
+    void print(const std::string& prefix, const std::string& text);
+    void openOutside(const std::optional<std::string>& url);
+    void showDialog(const platform::Alert& alert, std::function<void(int)> completion);
+
+    platform::Platform& platform_;
+    std::shared_ptr<platform::WebView> webView_;
+    std::weak_ptr<GameShellHost> host_;
+    std::function<void()> onLoad_;
+    bool loaded_ = false;
+    const bool logPage_;
+};
+
+}  // namespace qm

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/WebView.h"
+
+namespace qm {
+
+// A message the page posted to the "shell" handler: JSON text of an object with a string
+// "type", an optional "payload" and an optional "id".
+struct PageMessage {
+    std::string type;
+    std::optional<nlohmann::json> payload;  // absent without a "payload" member
+    bool hasId = false;
+
+    // Absent for anything that is not such a text: the message is then dropped silently.
+    static std::optional<PageMessage> parse(const platform::ScriptMessage& message);
+
+    // How a payload reads in a "page: " line: a string as its characters, anything else as
+    // compact JSON, and a missing payload as nothing.
+    static std::string payloadText(const std::optional<nlohmann::json>& payload);
+
+    // The script that calls the page's window.__shell.dispatch with `name` and `args` (a JSON
+    // array, passed as one argument). Absent when they cannot be written as JSON text.
+    static std::optional<std::string> dispatchScript(const std::string& name,
+                                                     const nlohmann::json& args);
+
+    // The integer a dispatch completion gets: a number's value with its fraction cut off.
+    static std::optional<std::int64_t> integerValue(const platform::ScriptResult& result);
+};
+
+}  // namespace qm

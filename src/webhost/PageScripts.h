@@ -1,0 +1,27 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/WebView.h"
+
+namespace qm {
+
+// The scripts the shell puts into every page load, and which of them a load gets.
+class PageScripts {
+  public:
+    static std::string platformScript(const std::string& platformText);
+    static const std::string& consoleForwardScript();
+    static const std::string& audioMuteScript();
+    static const std::string& selectionStyleScript();
+
+    // In order: platform, bridge (when given), console forwarding (when logging the page),
+    // audio muting (in automation mode), selection style. All but the last run at document
+    // start; all of them in the main frame only.
+    static std::vector<platform::UserScript> userScripts(const std::string& platformText,
+                                                         const std::optional<std::string>& bridge,
+                                                         bool logPage, bool automationMode);
+};
+
+}  // namespace qm
