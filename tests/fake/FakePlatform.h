@@ -1,0 +1,258 @@
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+namespace qm::fake {
+
+using namespace qm::platform;
+
+class FakeApplication final : public Application {
+  public:
+    void setDelegate(std::weak_ptr<ApplicationDelegate> delegate) override { delegate_ = delegate; }
+    void setActivationPolicyProhibited() override { prohibited = true; }
+    void setMainMenu(std::shared_ptr<menus::Menu> menu) override { mainMenu = std::move(menu); }
+    void terminate() override;
+    int run() override { return 0; }
+
+    bool prohibited = false;
+    std::shared_ptr<menus::Menu> mainMenu;
+    int terminateRequests = 0;
+    bool terminated = false;
+
+  private:
+    std::weak_ptr<ApplicationDelegate> delegate_;
+};
+
+class FakeScreens final : public Screens {
+  public:
+    std::vector<Screen> screens() const override { return list; }
+    std::optional<Screen> mainScreen() const override { return main; }
+    Point mouseLocation() const override { return mouse; }
+
+    std::vector<Screen> list;
+    std::optional<Screen> main;
+    Point mouse;
+};
+
+// A main queue on a virtual clock: work runs only when a test advances time.
+class FakeMainQueue final : public MainQueue {
+  public:
+    void asyncAfter(double seconds, std::function<void()> work) override;
+    // Runs everything due up to now + seconds, in time order.
+    void advance(double seconds);
+    std::size_t pending() const { return items_.size(); }
+    double now() const { return now_; }
+    std::vector<double> delays;  // as asked for, in order
+
+  private:
+    struct Item {
+        double due;
+        std::uint64_t order;
+        std::function<void()> work;
+    };
+    double now_ = 0;
+    std::uint64_t counter_ = 0;
+    std::vector<Item> items_;
+};
+
+class FakeAlerts final : public Alerts {
+  public:
+    struct Shown {
+        Alert alert;
+        Window* sheetWindow;  // null for an application-modal run
+        AlertCompletion completion;
+    };
+    void beginSheetModal(const Alert& alert, Window& window, AlertCompletion completion) override {
+        shown.push_back({alert, &window, std::move(completion)});
+    }
+    void runModal(const Alert& alert, AlertCompletion completion) override {
+        shown.push_back({alert, nullptr, std::move(completion)});
+    }
+    // Closes the alert at `index` with a response code.
+    void respond(std::size_t index, int response);
+
+    std::vector<Shown> shown;
+};
+
+class FakeWorkspace final : public Workspace {
+  public:
+    bool openURL(const std::string& url) override {
+        opened.push_back(url);
+        return true;
+    }
+    std::vector<std::string> opened;
+};
+
+class FakeBundle final : public Bundle {
+  public:
+    std::string resourcePath() const override { return folder; }
+    std::optional<std::string> pathForResource(const std::string& name,
+                                               const std::string& extension) const override;
+    const nlohmann::json& infoDictionary() const override { return info; }
+
+    std::string folder = "/fake/share/quillmere";
+    std::map<std::string, std::string> resources;  // "web", "bridge.js" → path
+    nlohmann::json info = nlohmann::json::object();
+};
+
+class FakeOutput final : public StandardOutput {
+  public:
+    void writeLine(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+};
+
+class FakeLog final : public SystemLog {
+  public:
+    void log(const std::string& line) override { lines.push_back(line); }
+    std::vector<std::string> lines;
+};
+
+class FakeContentTypes final : public ContentTypeRegistry {
+  public:
+    std::optional<std::string> preferredMIMETypeForExtension(
+        const std::string& extension) const override;
+    std::map<std::string, std::string> known;
+};
+
+class FakeWindow final : public Window {
+  public:
+    void setTitle(const std::string& text) override { title = text; }
+    void setBackgroundColor(Color color) override { background = color; }
+    void setContentView(std::shared_ptr<WebView> view) override { content = std::move(view); }
+    void setDelegate(std::weak_ptr<WindowDelegate> d) override { delegate = std::move(d); }
+    Rect frame() const override { return currentFrame; }
+    void setFrameOrigin(Point origin) override { currentFrame.origin = origin; }
+    Rect constrainFrameRect(Rect proposed, const std::optional<Screen>&) const override {
+        return baseConstraint ? baseConstraint(proposed) : proposed;
+    }
+    void center() override { ++centerCalls; }
+    void makeKeyAndOrderFront() override { madeKey = true, shown = true; }
+    void orderFrontRegardless() override { shown = true; }
+    void performClose() override { ++closeRequests; }
+    void miniaturize() override { miniaturized = true; }
+
+    std::string title;
+    std::optional<Color> background;
+    std::shared_ptr<WebView> content;
+    std::weak_ptr<WindowDelegate> delegate;
+    Rect currentFrame{{0, 0}, {1024, 768}};
+    std::function<Rect(Rect)> baseConstraint;
+    Rect contentRect;
+    unsigned styleMask = 0;
+    int centerCalls = 0;
+    bool madeKey = false;
+    bool shown = false;
+    int closeRequests = 0;
+    bool miniaturized = false;
+};
+
+class FakeImage final : public Image {
+  public:
+    explicit FakeImage(std::optional<std::vector<std::uint8_t>> png) : png_(std::move(png)) {}
+    std::optional<std::vector<std::uint8_t>> pngRepresentation() const override { return png_; }
+
+  private:
+    std::optional<std::vector<std::uint8_t>> png_;
+};
+
+class FakeWebView final : public WebView {
+  public:
+    explicit FakeWebView(WebViewConfiguration configuration)
+        : configuration(std::move(configuration)) {}
+
+    void addScriptMessageHandlerWithReply(std::shared_ptr<ScriptMessageHandlerWithReply> handler,
+                                          const std::string& name) override {
+        messageHandlers[name] = std::move(handler);
+    }
+    void setNavigationDelegate(std::weak_ptr<NavigationDelegate> d) override {
+        navigationDelegate = std::move(d);
+    }
+    void setUIDelegate(std::weak_ptr<UIDelegate> d) override { uiDelegate = std::move(d); }
+    void setHidden(bool value) override { hidden = value; }
+    bool isHidden() const override { return hidden; }
+    void loadRequest(const URLRequest& request) override { loads.push_back(request); }
+    std::optional<std::string> url() const override { return currentURL; }
+    std::shared_ptr<Window> window() const override { return hostWindow.lock(); }
+    void evaluateJavaScript(const std::string& script, ScriptCompletion completion) override {
+        evaluations.push_back({script, std::move(completion)});
+    }
+    void callAsyncJavaScript(const std::string& body, ScriptCompletion completion) override {
+        asyncCalls.push_back({body, std::move(completion)});
+    }
+    void takeSnapshot(SnapshotCompletion completion) override {
+        snapshots.push_back(std::move(completion));
+    }
+    void executeEditingCommand(EditingCommand command) override {
+        editingCommands.push_back(command);
+    }
+
+    // Posts a message the way the page would, and gives the reply it got.
+    struct Reply {
+        int calls = 0;
+        std::optional<std::string> result;
+        std::optional<std::string> error;
+    };
+    Reply post(const std::optional<std::string>& body, const std::string& name = "shell");
+
+    struct Evaluation {
+        std::string script;
+        ScriptCompletion completion;
+    };
+
+    WebViewConfiguration configuration;
+    std::map<std::string, std::shared_ptr<ScriptMessageHandlerWithReply>> messageHandlers;
+    std::weak_ptr<NavigationDelegate> navigationDelegate;
+    std::weak_ptr<UIDelegate> uiDelegate;
+    bool hidden = false;
+    std::vector<URLRequest> loads;
+    std::optional<std::string> currentURL;
+    std::weak_ptr<Window> hostWindow;
+    std::vector<Evaluation> evaluations;
+    std::vector<Evaluation> asyncCalls;
+    std::vector<SnapshotCompletion> snapshots;
+    std::vector<EditingCommand> editingCommands;
+};
+
+class FakePlatform final : public Platform {
+  public:
+    FakePlatform();
+
+    std::string platformText() const override { return "linux"; }
+    Application& application() override { return app; }
+    Screens& screens() override { return screenList; }
+    MainQueue& mainQueue() override { return queue; }
+    Alerts& alerts() override { return alertList; }
+    Workspace& workspace() override { return workspaceRole; }
+    const Bundle& bundle() override { return bundleRole; }
+    StandardOutput& standardOutput() override { return output; }
+    SystemLog& systemLog() override { return log; }
+    const ContentTypeRegistry& contentTypeRegistry() override { return contentTypes; }
+    std::map<std::string, nlohmann::json> argumentDomain() override { return arguments; }
+
+    std::shared_ptr<Window> makeWindow(Rect contentRect, unsigned styleMask) override;
+    std::shared_ptr<WebView> makeWebView(const WebViewConfiguration& configuration) override;
+
+    FakeApplication app;
+    FakeScreens screenList;
+    FakeMainQueue queue;
+    FakeAlerts alertList;
+    FakeWorkspace workspaceRole;
+    FakeBundle bundleRole;
+    FakeOutput output;
+    FakeLog log;
+    FakeContentTypes contentTypes;
+    std::map<std::string, nlohmann::json> arguments;
+
+    std::shared_ptr<FakeWindow> lastWindow;
+    std::shared_ptr<FakeWebView> lastWebView;
+};
+
+}  // namespace qm::fake

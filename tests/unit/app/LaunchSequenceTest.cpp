@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "unit/AppFixture.h"
+#include "webhost/GameShell.h"
+
+namespace qm {
+namespace {
+
+using namespace platform;
+
+TEST(LaunchSequence, BuildsTheWindowAroundTheHiddenWebViewAndLoadsTheStartPage) {
+    testing::LaunchedApp app;
+    fake::FakeWindow& window = app.window();
+    EXPECT_EQ(window.contentRect, (Rect{{0, 0}, {1024, 768}}));
+    EXPECT_EQ(window.styleMask, StyleMaskTitled | StyleMaskClosable | StyleMaskMiniaturizable);
+    EXPECT_EQ(window.title, "Quillmere");
+    ASSERT_TRUE(window.background);
+    EXPECT_DOUBLE_EQ(window.background->red, 0.29411764705882354);
+    EXPECT_DOUBLE_EQ(window.background->green, 0.30980392156862746);
+    EXPECT_DOUBLE_EQ(window.background->blue, 0.3333333333333333);
+    EXPECT_DOUBLE_EQ(window.background->alpha, 1.0);
+    EXPECT_EQ(window.content, app.platform.lastWebView);
+    EXPECT_EQ(window.delegate.lock(), app.delegate);
+
+    EXPECT_TRUE(app.webView().hidden);
+    ASSERT_EQ(app.webView().loads.size(), 1u);
+    EXPECT_EQ(app.webView().loads[0].url, "game://app/index.html");
+    EXPECT_EQ(app.webView().loads[0].timeoutInterval, 60);
+    EXPECT_FALSE(app.delegate->shell()->loaded());
+    EXPECT_FALSE(app.delegate->shell()->logPage());
+}
+
+TEST(LaunchSequence, NormalLaunchCentresOnThePointerScreenAndTakesTheFocus) {
+    testing::LaunchedApp app;
+    EXPECT_FALSE(app.platform.app.prohibited);
+    EXPECT_TRUE(app.window().madeKey);
+    EXPECT_EQ(app.window().centerCalls, 1);  // no screens on the fake: the platform centres
+}
+
+TEST(LaunchSequence, AnyShellOptionMeansAutomation) {
+    // Even a "ShellLog" that reads as false turns automation mode on.
+    testing::LaunchedApp app(testing::Options{{"ShellLog", "no"}});
+    EXPECT_TRUE(app.platform.app.prohibited);
+    EXPECT_TRUE(app.window().shown);
+    EXPECT_FALSE(app.window().madeKey);
+    EXPECT_EQ(app.window().currentFrame.origin, (Point{2000, 0}));
+    EXPECT_FALSE(app.delegate->shell()->logPage());
+}
+
+TEST(LaunchSequence, TruthyShellLogTurnsPageLoggingOn) {
+    for (const char* value : {"yes", "1", "true", "TRUE", "Yes"}) {
+        testing::LaunchedApp app(testing::Options{{"ShellLog", value}});
+        EXPECT_TRUE(app.delegate->shell()->logPage()) << value;
+    }
+}
+
+TEST(LaunchSequence, TheFirstFinishedLoadRunsTheAutomationOnce) {
+    testing::LaunchedApp app(testing::Options{{"ShellQuit", "1"}, {"ShellDelay", "0"}});
+    app.webView().currentURL = "game://app/index.html";
+    auto shell = app.delegate->shell();
+    shell->didFinishNavigation();
+    shell->didFinishNavigation();
+    EXPECT_EQ(app.platform.output.lines,
+              std::vector<std::string>{"shell: loaded game://app/index.html"});
+    EXPECT_FALSE(app.webView().hidden);
+}
+
+TEST(LaunchSequence, TheLastWindowClosingEndsTheApplication) {
+    testing::LaunchedApp app;
+    EXPECT_TRUE(app.delegate->applicationShouldTerminateAfterLastWindowClosed());
+}
+
+}  // namespace
+}  // namespace qm

@@ -1,0 +1,337 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/LaunchOptions.h"
+#include "fake/FakePlatform.h"
+#include "webhost/GameShell.h"
+#include "webhost/GameShellHost.h"
+#include "webhost/PageScripts.h"
+
+namespace qm {
+namespace {
+
+using namespace platform;
+using nlohmann::json;
+
+struct RecordingHost final : GameShellHost {
+    void handlePageMessage(const std::string& type, const std::optional<json>& payload) override {
+        messages.emplace_back(type, payload);
+        if (onMessage) {
+            onMessage();
+        }
+    }
+    std::vector<std::pair<std::string, std::optional<json>>> messages;
+    std::function<void()> onMessage;
+};
+
+struct Shell : ::testing::Test {
+    fake::FakePlatform platform;
+    std::shared_ptr<GameShell> shell;
+    std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
+
+    void make(bool logPage, LaunchOptions::Dictionary arguments = {}) {
+        shell = GameShell::create(platform, LaunchOptions(std::move(arguments)), "linux", logPage);
+        shell->setHost(host);
+    }
+    fake::FakeWebView& webView() { return *platform.lastWebView; }
+    const std::vector<std::string>& lines() { return platform.output.lines; }
+};
+
+TEST_F(Shell, ConfiguresTheWebViewForTheGame) {
+    make(false);
+    const WebViewConfiguration& configuration = webView().configuration;
+    ASSERT_EQ(configuration.urlSchemeHandlers.size(), 1u);
+    EXPECT_EQ(configuration.urlSchemeHandlers[0].first, "game");
+    EXPECT_TRUE(configuration.usesPersistentDefaultDataStore);
+    EXPECT_FALSE(configuration.mediaRequiresUserAction);
+    EXPECT_TRUE(webView().messageHandlers.contains("shell"));
+    EXPECT_EQ(webView().navigationDelegate.lock(), shell);
+    EXPECT_EQ(webView().uiDelegate.lock(), shell);
+    EXPECT_TRUE(webView().hidden);
+    EXPECT_TRUE(webView().loads.empty());
+    EXPECT_FALSE(shell->loaded());
+}
+
+TEST_F(Shell, UserScriptsDependOnLoggingAndAutomation) {
+    auto bridgeFile = std::filesystem::temp_directory_path() / "quillmere-bridge-test.js";
+    std::ofstream(bridgeFile) << "window.bridge = 1;";
+    platform.bundleRole.resources["bridge.js"] = bridgeFile.string();
+
+    make(false);
+    auto plain = webView().configuration.userScripts;
+    ASSERT_EQ(plain.size(), 3u);
+    EXPECT_EQ(plain[0].source, "window.__shellPlatform = 'linux';");
+    EXPECT_EQ(plain[1].source, "window.bridge = 1;");
+    EXPECT_EQ(plain[2].source, PageScripts::selectionStyleScript());
+    EXPECT_EQ(plain[2].injectionTime, InjectionTime::AtDocumentEnd);
+
+    make(true, {{"ShellXyz", "1"}});
+    auto full = webView().configuration.userScripts;
+    ASSERT_EQ(full.size(), 5u);
+    EXPECT_EQ(full[2].source, PageScripts::consoleForwardScript());
+    EXPECT_EQ(full[3].source, PageScripts::audioMuteScript());
+    for (std::size_t i = 0; i < full.size(); ++i) {
+        EXPECT_TRUE(full[i].forMainFrameOnly);
+        EXPECT_EQ(full[i].injectionTime,
+                  i < 4 ? InjectionTime::AtDocumentStart : InjectionTime::AtDocumentEnd);
+    }
+
+    // A bridge script that is not UTF-8 is left out silently.
+    std::ofstream(bridgeFile, std::ios::trunc) << "\xff\xfe";
+    make(false);
+    EXPECT_EQ(webView().configuration.userScripts.size(), 2u);
+    std::filesystem::remove(bridgeFile);
+}
+
+TEST_F(Shell, MalformedMessagesGetAnEmptyReplyAndPrintNothing) {
+    make(true);
+    std::optional<std::string> bodies[] = {
+        std::nullopt,  // the object itself rather than its JSON text
+        "not json",           "[1,2]",   "{}", R"({"type":3})",
+        R"({"payload":"x"})", "\"log\"", "",   R"({"type":null,"id":1})",
+    };
+    for (const auto& body : bodies) {
+        auto reply = webView().post(body);
+        EXPECT_EQ(reply.calls, 1);
+        EXPECT_EQ(reply.result, std::nullopt) << body.value_or("(not text)");
+        EXPECT_EQ(reply.error, std::nullopt);
+    }
+    EXPECT_TRUE(lines().empty());
+    EXPECT_TRUE(host->messages.empty());
+}
+
+TEST_F(Shell, LogMessagesPrintWhetherOrNotLoggingIsOn) {
+    make(false);
+    struct Case {
+        const char* body;
+        std::vector<std::string> printed;
+    } cases[] = {
+        {R"({"type":"log","payload":"hello"})", {"page: hello"}},
+        {R"({"type":"log"})", {"page: "}},
+        {R"({"type":"log","payload":"x","id":7})", {"page: x"}},
+        {R"({"type":"log","payload":{"b":[1,2.5,null]}})", {R"(page: {"b":[1,2.5,null]})"}},
+        {R"({"type":"log","payload":true})", {"page: true"}},
+        // Every line of a multi-line text carries the prefix: no line can pose as the shell.
+        {R"({"type":"log","payload":"Error: x\n    at f\r\nshell: quitting\rend"})",
+         {"page: Error: x", "page:     at f", "page: shell: quitting", "page: end"}},
+    };
+    for (const Case& c : cases) {
+        platform.output.lines.clear();
+        auto reply = webView().post(c.body);
+        EXPECT_EQ(lines(), c.printed) << c.body;
+        EXPECT_EQ(reply.calls, 1);
+        EXPECT_EQ(reply.result, std::nullopt) << c.body;
+    }
+    EXPECT_TRUE(host->messages.empty());
+}
+
+TEST_F(Shell, OtherMessagesReachTheHostBeforeTheReply) {
+    make(true);
+    std::vector<std::string> order;
+    host->onMessage = [&] { order.push_back("host"); };
+    std::optional<std::string> result;
+    shell->handleMessage({R"({"type":"game-active-response","payload":true,"id":0})"},
+                         [&](std::optional<std::string> value, std::optional<std::string>) {
+                             order.push_back("reply");
+                             result = value;
+                         });
+    EXPECT_EQ(order, (std::vector<std::string>{"host", "reply"}));
+    EXPECT_EQ(result, "null");
+    ASSERT_EQ(host->messages.size(), 1u);
+    EXPECT_EQ(host->messages[0].first, "game-active-response");
+    EXPECT_EQ(host->messages[0].second, json(true));
+    EXPECT_EQ(lines(), std::vector<std::string>{"page: message game-active-response true"});
+
+    // Without "id" there is no reply value; without "payload" the host gets none and the
+    // echo keeps its trailing blank; a null payload is a present null.
+    platform.output.lines.clear();
+    EXPECT_EQ(webView().post(R"({"type":"custom"})").result, std::nullopt);
+    EXPECT_EQ(webView().post(R"({"type":"custom","payload":null,"id":null})").result, "null");
+    EXPECT_EQ(lines(),
+              (std::vector<std::string>{"page: message custom ", "page: message custom null"}));
+    EXPECT_EQ(host->messages[1].second, std::nullopt);
+    EXPECT_EQ(host->messages[2].second, json(nullptr));
+}
+
+TEST_F(Shell, EchoesOnlyWhenLogging) {
+    make(false);
+    webView().post(R"({"type":"custom","payload":"a"})");
+    EXPECT_TRUE(lines().empty());
+    EXPECT_EQ(host->messages.size(), 1u);
+}
+
+TEST_F(Shell, WithTheHostGoneTheReplyStillFollowsTheIdRule) {
+    make(false);
+    host.reset();
+    EXPECT_EQ(webView().post(R"({"type":"x","id":1})").result, "null");
+    EXPECT_EQ(webView().post(R"({"type":"x"})").result, std::nullopt);
+}
+
+TEST_F(Shell, AMessageAfterTheShellIsGoneGetsAnEmptyReply) {
+    make(false);
+    auto webViewKept = platform.lastWebView;
+    shell.reset();
+    auto reply = webViewKept->post(R"({"type":"x","id":1})");
+    EXPECT_EQ(reply.calls, 1);
+    EXPECT_EQ(reply.result, std::nullopt);
+}
+
+TEST_F(Shell, DispatchBuildsOneCallWithTheArgumentsAsOneList) {
+    make(false);
+    shell->dispatch("check-game-active", json::array());
+    shell->dispatch("menu-command", json::array({"difficulty", 3}));
+    shell->dispatch("menu-command", json::array({"sound", false}));
+    shell->dispatch("x", json::array({"</script>", "a\"b"}));
+    ASSERT_EQ(webView().evaluations.size(), 4u);
+    EXPECT_EQ(
+        webView().evaluations[0].script,
+        R"(window.__shell ? window.__shell.dispatch.apply(null, ["check-game-active",[]]) : 0;)");
+    EXPECT_EQ(
+        webView().evaluations[1].script,
+        R"(window.__shell ? window.__shell.dispatch.apply(null, ["menu-command",["difficulty",3]]) : 0;)");
+    EXPECT_EQ(
+        webView().evaluations[2].script,
+        R"(window.__shell ? window.__shell.dispatch.apply(null, ["menu-command",["sound",false]]) : 0;)");
+    EXPECT_EQ(
+        webView().evaluations[3].script,
+        R"(window.__shell ? window.__shell.dispatch.apply(null, ["x",["</script>","a\"b"]]) : 0;)");
+}
+
+TEST_F(Shell, DispatchCompletionGetsTheIntegerOrNothing) {
+    make(false);
+    struct Case {
+        ScriptResult result;
+        std::optional<std::int64_t> value;
+    } cases[] = {
+        {ScriptResult::value("0", "0"), 0},
+        {ScriptResult::value("2", "2"), 2},
+        {ScriptResult::value("2.9", "2.9"), 2},
+        {ScriptResult::value("-2.9", "-2.9"), -2},
+        {ScriptResult::value("1e300", "1e300"), INT64_MAX},
+        {ScriptResult::value("\"3\"", "3"), std::nullopt},
+        {ScriptResult::value("null", "null"), std::nullopt},
+        {ScriptResult::value(std::nullopt, "function"), std::nullopt},
+        {ScriptResult::undefined(), std::nullopt},
+        {ScriptResult::error("TypeError"), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        std::optional<std::optional<std::int64_t>> got;
+        shell->dispatch("e", json::array(), [&](std::optional<std::int64_t> v) { got = v; });
+        webView().evaluations.back().completion(c.result);
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(*got, c.value) << c.result.json.value_or("-");
+    }
+}
+
+TEST_F(Shell, DispatchOfTextThatIsNotUtf8CallsNothing) {
+    make(false);
+    bool called = false;
+    std::optional<std::int64_t> value = 5;
+    shell->dispatch("e", json::array({std::string("\xff")}), [&](auto v) {
+        called = true;
+        value = v;
+    });
+    EXPECT_TRUE(called);
+    EXPECT_EQ(value, std::nullopt);
+    EXPECT_TRUE(webView().evaluations.empty());
+}
+
+TEST_F(Shell, NavigationStaysInsideForTheGameSchemesAndLeavesForTheWeb) {
+    make(false);
+    using Target = NavigationAction::Target;
+    struct Case {
+        std::optional<std::string> url;
+        Target target;
+        bool userInitiated;
+        NavigationPolicy policy;
+        bool opened;
+    } cases[] = {
+        {"game://app/index.html", Target::MainFrame, false, NavigationPolicy::Allow, false},
+        {"about:blank", Target::NewWindow, false, NavigationPolicy::Allow, false},
+        {"blob:game://app/1", Target::SubFrame, false, NavigationPolicy::Allow, false},
+        {"data:text/plain,x", Target::UnknownFrame, false, NavigationPolicy::Allow, false},
+        {"GAME://app/", Target::MainFrame, false, NavigationPolicy::Cancel, false},
+        {"https://example.org/", Target::MainFrame, false, NavigationPolicy::Cancel, true},
+        {"https://example.org/", Target::NewWindow, false, NavigationPolicy::Cancel, true},
+        {"https://example.org/", Target::SubFrame, false, NavigationPolicy::Allow, false},
+        {"https://example.org/", Target::UnknownFrame, true, NavigationPolicy::Cancel, true},
+        {"https://example.org/", Target::UnknownFrame, false, NavigationPolicy::Cancel, false},
+        {"mailto:a@example.org", Target::MainFrame, false, NavigationPolicy::Cancel, true},
+        {"tel:+123", Target::MainFrame, false, NavigationPolicy::Cancel, true},
+        {"http://example.org/", Target::MainFrame, false, NavigationPolicy::Cancel, true},
+        // Addresses that could start local programs are never handed on.
+        {"file:///usr/bin/xterm", Target::MainFrame, true, NavigationPolicy::Cancel, false},
+        {"smb://host/share", Target::MainFrame, true, NavigationPolicy::Cancel, false},
+        {"javascript:alert(1)", Target::MainFrame, true, NavigationPolicy::Cancel, false},
+        {"steam://run/1", Target::NewWindow, true, NavigationPolicy::Cancel, false},
+        {"relative/path", Target::MainFrame, true, NavigationPolicy::Cancel, false},
+        {std::nullopt, Target::MainFrame, true, NavigationPolicy::Cancel, false},
+    };
+    for (const Case& c : cases) {
+        platform.workspaceRole.opened.clear();
+        NavigationPolicy policy =
+            shell->decidePolicyForNavigationAction({c.url, c.target, c.userInitiated});
+        EXPECT_EQ(policy, c.policy) << c.url.value_or("(none)");
+        EXPECT_EQ(platform.workspaceRole.opened.size(), c.opened ? 1u : 0u)
+            << c.url.value_or("(none)");
+    }
+}
+
+TEST_F(Shell, NewWindowsAreNeverMade) {
+    make(false);
+    shell->createWebView({"https://example.org/x", NavigationAction::Target::NewWindow, false});
+    shell->createWebView({"game://app/index.html", NavigationAction::Target::NewWindow, false});
+    shell->createWebView({std::nullopt, NavigationAction::Target::NewWindow, false});
+    EXPECT_EQ(platform.workspaceRole.opened, std::vector<std::string>{"https://example.org/x"});
+}
+
+TEST_F(Shell, FinishedLoadsShowTheViewAndRunOnLoadOnce) {
+    make(false);
+    int runs = 0;
+    shell->setOnLoad([&] { ++runs; });
+    shell->didFinishNavigation();
+    webView().hidden = true;
+    shell->didFinishNavigation();
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(webView().hidden);
+    EXPECT_TRUE(shell->loaded());
+
+    shell->webContentProcessDidTerminate();
+    ASSERT_EQ(webView().loads.size(), 1u);
+    EXPECT_EQ(webView().loads[0].url, "game://app/index.html");
+    EXPECT_EQ(webView().loads[0].timeoutInterval, 60);
+    shell->didFinishNavigation();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(Shell, DialogsAreSheetsOnTheWindowOrApplicationModal) {
+    make(false);
+    bool alertClosed = false;
+    shell->runJavaScriptAlertPanel("Hi", [&] { alertClosed = true; });
+    ASSERT_EQ(platform.alertList.shown.size(), 1u);
+    EXPECT_EQ(platform.alertList.shown[0].sheetWindow, nullptr);
+    EXPECT_EQ(platform.alertList.shown[0].alert.messageText, "Hi");
+    ASSERT_EQ(platform.alertList.shown[0].alert.buttons.size(), 1u);
+    EXPECT_EQ(platform.alertList.shown[0].alert.buttons[0].title, "OK");
+    platform.alertList.respond(0, AlertNoButtonReturn);
+    EXPECT_TRUE(alertClosed);
+
+    auto window = std::make_shared<fake::FakeWindow>();
+    webView().hostWindow = window;
+    std::vector<bool> answers;
+    for (int response : {AlertFirstButtonReturn, AlertFirstButtonReturn + 1, AlertNoButtonReturn}) {
+        shell->runJavaScriptConfirmPanel("Sure?", [&](bool ok) { answers.push_back(ok); });
+        auto& shown = platform.alertList.shown.back();
+        EXPECT_EQ(shown.sheetWindow, window.get());
+        ASSERT_EQ(shown.alert.buttons.size(), 2u);
+        EXPECT_EQ(shown.alert.buttons[0].title, "OK");
+        EXPECT_EQ(shown.alert.buttons[1].title, "Cancel");
+        platform.alertList.respond(platform.alertList.shown.size() - 1, response);
+    }
+    EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
+}
+
+}  // namespace
+}  // namespace qm
