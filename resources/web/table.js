@@ -1,0 +1,225 @@
+// Drawing the table. It reads the match and the options and redraws the DOM;
+// cards keep their data-card key across redraws, so a moved card can glide from
+// where it was to where it now is.
+(function (root) {
+  'use strict';
+  const R = root.Quillmere.rules;
+  const $ = (id) => document.getElementById(id);
+  const RANK_WORDS = ['', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine'];
+  const SUIT_ORDER = { S: 0, H: 1, C: 2, D: 3 }; // alternating colours read best
+
+  const suitSvg = (suit, cls = 'suit') =>
+    `<svg class="${cls}" viewBox="0 0 100 100"><use href="#suit-${suit}"></use></svg>`;
+  const suitInline = (suit) => `${suitSvg(suit, 'suit inline-suit')}`;
+  const cardName = (card) => `${RANK_WORDS[card.rank]} of ${R.SUIT_NAMES[card.suit]}`;
+
+  // `attrs` adds raw attributes, such as where a newly shown card should come from.
+  function faceHTML(card, extra = '', attrs = '') {
+    const colour = R.isRed(card) ? 'red' : 'black';
+    const corner = `<b>${card.rank}</b>${suitSvg(card.suit)}`;
+    const key = card.id ? ` data-card="${card.id}"` : '';
+    return `<div class="card ${colour} ${extra}"${key}${attrs} aria-label="${cardName(card)}">` +
+      `<div class="corner top">${corner}</div>` +
+      `<div class="centre"><b>${card.rank}</b>${suitSvg(card.suit)}</div>` +
+      `<div class="corner bottom">${corner}</div></div>`;
+  }
+  const backHTML = (key, from = '') =>
+    `<div class="card back"${key ? ` data-card="${key}"` : ''}${from ? ` data-from="${from}"` : ''}></div>`;
+
+  function sortHand(hand, trump) {
+    // Trumps go to the right, everything else by suit then rank.
+    const order = (c) => (c.suit === trump ? 10 : SUIT_ORDER[c.suit]) * 100 + c.rank;
+    return hand.slice().sort((a, b) => order(a) - order(b));
+  }
+
+  // ---- moving cards smoothly ----
+  function snapshot() {
+    const rects = new Map();
+    for (const el of document.querySelectorAll('#table [data-card]')) {
+      rects.set(el.dataset.card, el.getBoundingClientRect());
+    }
+    return {
+      rects,
+      origins: { stock: $('stock').getBoundingClientRect(), cpu: $('cpu-hand').getBoundingClientRect() },
+    };
+  }
+
+  let settleTimer = 0;
+  const GLIDE = { duration: 360, easing: 'cubic-bezier(.2, .7, .3, 1)' };
+
+  function glide(before) {
+    const moving = [];
+    for (const el of document.querySelectorAll('#table [data-card]')) {
+      const known = before.rects.get(el.dataset.card);
+      const from = known || before.origins[el.dataset.from];
+      if (!from || !from.width || typeof el.animate !== 'function') continue;
+      const to = el.getBoundingClientRect();
+      if (!to.width) continue;
+      const dx = from.left + from.width / 2 - (to.left + to.width / 2);
+      const dy = from.top + from.height / 2 - (to.top + to.height / 2);
+      // Only a card seen before has a size to shrink or grow from.
+      const scale = known ? Math.min(2, Math.max(0.4, from.width / to.width)) : 1;
+      if (Math.abs(dx) < 1 && Math.abs(dy) < 1 && Math.abs(scale - 1) < 0.02) continue;
+      moving.push(el.animate(
+        [{ transform: `translate(${dx}px, ${dy}px) scale(${scale})` }, { transform: 'none' }], GLIDE));
+    }
+    // If the page stops painting mid-flight (hidden window, snapshot), cards must
+    // still end up where they belong rather than hang at their starting point.
+    clearTimeout(settleTimer);
+    if (moving.length) {
+      settleTimer = setTimeout(() => moving.forEach((a) => { try { a.finish(); } catch (err) { /* gone */ } }),
+        GLIDE.duration + 150);
+    }
+  }
+
+  // ---- the parts of the table ----
+  function drawHands(match, view) {
+    const you = $('you-hand');
+    const cpu = $('cpu-hand');
+    if (!match) {
+      you.innerHTML = '';
+      cpu.innerHTML = '';
+      return;
+    }
+    const legal = new Set(view.yourTurn ? R.legalMoves(match, 'you').map((c) => c.id) : []);
+    const hand = view.sorted ? sortHand(match.hands.you, match.trump) : match.hands.you;
+    you.innerHTML = hand.map((c) => {
+      const cls = !view.yourTurn ? '' : legal.has(c.id) ? 'playable' : 'muted';
+      return faceHTML(c, cls, ' data-from="stock"');
+    }).join('');
+    cpu.innerHTML = match.hands.cpu.map((_, i) => backHTML(`cpu-${i}`, 'stock')).join('');
+  }
+
+  function drawMiddle(match) {
+    const stock = $('stock');
+    const trick = $('trick');
+    const trumpArea = $('trump-area');
+    if (!match) {
+      stock.innerHTML = '';
+      trick.innerHTML = '';
+      trumpArea.innerHTML = '';
+      return;
+    }
+    let pile = '';
+    if (match.stock.length >= 1) pile += faceHTML(match.trumpCard, 'trump-card');
+    const backs = Math.min(3, Math.ceil((match.stock.length - 1) / 6));
+    for (let i = 0; i < backs; i++) pile += backHTML('');
+    stock.innerHTML = pile;
+
+    const complete = match.trick.length === 2;
+    const winner = complete ? R.trickWinner(match) : null;
+    trick.innerHTML = match.trick.map((p) => {
+      const cls = `from-${p.who}${p.who === winner ? ' winner' : ''}`;
+      return faceHTML(p.card, cls, p.who === 'cpu' ? ' data-from="cpu"' : '');
+    }).join('');
+
+    const colour = R.isRed({ suit: match.trump }) ? 'red' : '';
+    trumpArea.innerHTML = `<div class="badge ${colour}">${suitSvg(match.trump)}</div>` +
+      `<div>Trumps: ${R.SUIT_NAMES[match.trump]}</div>`;
+  }
+
+  function drawPiles(match) {
+    for (const who of ['you', 'cpu']) {
+      const pile = $(`${who}-pile`);
+      const label = $(`${who}-pile-label`);
+      if (!match) { pile.innerHTML = ''; label.textContent = ''; continue; }
+      // Only the latest trick is kept as elements, so it can glide onto the pile.
+      pile.innerHTML = match.taken[who].slice(-2).map((c) => backHTML(c.id)).join('');
+      const n = match.tricksTaken[who];
+      label.textContent = `${n} trick${n === 1 ? '' : 's'} this deal`;
+    }
+  }
+
+  function drawHeader(match, view) {
+    $('dealinfo').innerHTML = match
+      ? `Deal ${match.deal} · Trumps ${suitInline(match.trump)} ${R.SUIT_NAMES[match.trump]}`
+      : 'No match in progress';
+    const variant = R.VARIANTS[match ? match.variant : view.nextVariant];
+    const pts = match ? match.points : { you: 0, cpu: 0 };
+    $('scoreline').innerHTML = `You <b>${pts.you}</b> · Computer <b>${pts.cpu}</b>` +
+      ` <span class="dim">· first to ${variant.target} ${variant.unit}</span>`;
+    $('cpu-count').textContent = match ? `${match.hands.cpu.length} cards` : '';
+    $('you-count').textContent = match ? `${match.hands.you.length} cards` : '';
+    $('stock-count').textContent = match ? `${match.stock.length} in stock` : '';
+  }
+
+  function drawOverlays(match, view) {
+    $('welcome').hidden = Boolean(match);
+    const over = Boolean(match && match.phase === 'over');
+    $('result').hidden = !over;
+    if (over) {
+      const youWon = match.winner === 'you';
+      $('result-title').textContent = youWon ? 'You win the match!' : 'The computer wins the match.';
+      const unit = R.VARIANTS[match.variant].unit;
+      $('result-detail').textContent = `Final score ${match.points.you} – ${match.points.cpu} ${unit}.`;
+    }
+    $('message').innerHTML = view.message || '';
+    $('status').textContent = view.status || '';
+  }
+
+  function drawLegend(view) {
+    const item = (label, on) => `<span class="${on ? 'on' : 'off'}">${label}</span>`;
+    $('legend').innerHTML = [
+      `<span class="on">Computer: ${view.levelName}</span>`,
+      item('Sound', view.sound),
+      item('Animate cards', view.animate),
+      item('Keep sorted', view.sorted),
+      item('Auto-play forced', view.autoPlay),
+      item(`Tally scoring${view.tallyPending ? ' (next match)' : ''}`, view.tally),
+    ].join('');
+  }
+
+  function drawPanels(match, view) {
+    $('scores-panel').hidden = !view.showScores;
+    $('help-panel').hidden = view.panel !== 'help';
+    $('about-panel').hidden = view.panel !== 'about';
+    if (!view.showScores) return;
+    const row = (a, b) => `<tr><td>${a}</td><td>${b}</td></tr>`;
+    const rows = [];
+    if (match) {
+      const unit = R.VARIANTS[match.variant].unit;
+      rows.push(row('This match (you – computer)', `${match.points.you} – ${match.points.cpu}`));
+      rows.push(row('Playing to', `${match.target} ${unit}`));
+      rows.push(row(`Tricks in deal ${match.deal}`, `${match.tricksTaken.you} – ${match.tricksTaken.cpu}`));
+    } else {
+      rows.push(row('This match', 'not started'));
+    }
+    rows.push(row('Matches won by you', view.totals.you));
+    rows.push(row('Matches won by the computer', view.totals.cpu));
+    $('scores-body').innerHTML = `<table>${rows.join('')}</table>`;
+  }
+
+  function drawFan() {
+    const fan = document.querySelector('#welcome .fan');
+    if (!fan || fan.childElementCount) return;
+    const cards = [{ suit: 'S', rank: 9 }, { suit: 'H', rank: 7 }, { suit: 'C', rank: 5 }, { suit: 'D', rank: 3 }];
+    fan.innerHTML = cards.map((c, i) => faceHTML(c, '', ` style="rotate:${(i - 1.5) * 14}deg"`)).join('');
+  }
+
+  function render(match, view) {
+    document.body.classList.toggle('animate', view.animate);
+    document.body.classList.toggle('show-counts', view.showCounts);
+    const before = view.animate ? snapshot() : null;
+    drawHands(match, view);
+    drawMiddle(match);
+    drawPiles(match);
+    drawHeader(match, view);
+    drawOverlays(match, view);
+    drawLegend(view);
+    drawPanels(match, view);
+    drawFan();
+    if (before) glide(before);
+  }
+
+  function refuse(cardId) {
+    const el = document.querySelector(`#you-hand [data-card="${cardId}"]`);
+    if (!el) return;
+    el.classList.remove('refused');
+    void el.offsetWidth; // restart the shake if it is already running
+    el.classList.add('refused');
+  }
+
+  root.Quillmere = Object.assign(root.Quillmere || {}, {
+    table: { render, refuse, suitInline, cardName },
+  });
+})(typeof window !== 'undefined' ? window : globalThis);
