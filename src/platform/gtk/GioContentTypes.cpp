@@ -9,10 +9,10 @@ namespace qm::gtk {
 std::optional<std::string> GioContentTypes::preferredMIMETypeForExtension(
     const std::string& extension) const {
     std::string name = "file." + extension;
-    gboolean uncertain = FALSE;
-    GCharPtr type(g_content_type_guess(name.c_str(), nullptr, 0, &uncertain));
-    // Folders and other non-data types, and mere guesses, do not name a file's content.
-    if (!type || uncertain || g_content_type_is_unknown(type.get()) ||
+    // Guessed from the name alone: GIO calls text types uncertain without data to sniff,
+    // so only an unknown type or a non-data type (a folder, say) counts as no answer.
+    GCharPtr type(g_content_type_guess(name.c_str(), nullptr, 0, nullptr));
+    if (!type || g_content_type_is_unknown(type.get()) ||
         g_str_has_prefix(type.get(), "inode/")) {
         return std::nullopt;
     }

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages Quillmere needs, only those that are missing.
+#   install-deps.sh run    what building and running the game needs
+#   install-deps.sh test   that, plus what every test needs
+set -euo pipefail
+
+run_packages=(
+  build-essential cmake ninja-build pkg-config
+  libwebkitgtk-6.0-dev libgtk-4-dev nlohmann-json3-dev
+  libcurl4-openssl-dev libsodium-dev libarchive-dev
+  # At run time WebKitGTK sandboxes its web process and renders through Mesa.
+  bubblewrap xdg-dbus-proxy libgl1-mesa-dri
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  shared-mime-info fonts-dejavu-core ca-certificates
+  # A machine without a display runs the game under Xvfb.
+  xvfb xauth
+)
+test_packages=(
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-14-dev
+  python3 xdotool x11-utils openssl
+)
+
+packages=("${run_packages[@]}")
+if [[ "${1:-run}" == test ]]; then
+  packages+=("${test_packages[@]}")
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+sudo=()
+if [[ $(id -u) -ne 0 ]]; then
+  sudo=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -q
+"${sudo[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,228 @@
+"""Runs the real quillmere binary under Xvfb on a copy of the application folder."""
+
+import json
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+BUILD_DIR = os.environ.get("QM_BUILD_DIR") or os.path.join(
+    os.path.dirname(__file__), "..", "..", "build")
+SCREEN = (1280, 1024)
+
+
+class Display:
+    """One Xvfb server shared by a test module; no window manager runs on it."""
+
+    def __init__(self):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+             "%dx%dx24" % SCREEN, "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as source:
+            number = source.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.name = ":" + number
+
+    def close(self):
+        self.process.terminate()
+        self.process.wait(timeout=10)
+
+
+_display = None
+
+
+def display():
+    global _display
+    if _display is None:
+        _display = Display()
+    return _display
+
+
+def tearDownModule():
+    global _display
+    if _display is not None:
+        _display.close()
+        _display = None
+
+
+class AppFolder:
+    """A private copy of the built application folder, with its own home folders."""
+
+    def __init__(self, web_files=None, keep_web=True):
+        self.root = tempfile.mkdtemp(prefix="quillmere-e2e-")
+        self.prefix = os.path.join(self.root, "app")
+        share = os.path.join(self.prefix, "share", "quillmere")
+        os.makedirs(os.path.join(self.prefix, "bin"))
+        shutil.copy2(os.path.join(BUILD_DIR, "bin", "quillmere"),
+                     os.path.join(self.prefix, "bin", "quillmere"))
+        shutil.copytree(os.path.join(BUILD_DIR, "share", "quillmere"), share, symlinks=True)
+        self.share = share
+        self.web = os.path.join(share, "web")
+        if not keep_web:
+            shutil.rmtree(self.web)
+        if web_files is not None:
+            shutil.rmtree(self.web, ignore_errors=True)
+            os.makedirs(self.web)
+            for name, content in web_files.items():
+                self.write_web(name, content)
+        self.home = os.path.join(self.root, "home")
+        for folder in ("data", "config", "cache", "state", "runtime"):
+            os.makedirs(os.path.join(self.home, folder), mode=0o700)
+
+    @property
+    def binary(self):
+        return os.path.join(self.prefix, "bin", "quillmere")
+
+    def write_web(self, name, content):
+        path = os.path.join(self.web, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        mode = "wb" if isinstance(content, bytes) else "w"
+        with open(path, mode) as target:
+            target.write(content)
+        return path
+
+    def environment(self, extra=None):
+        env = dict(os.environ)
+        env.update({
+            "DISPLAY": display().name,
+            "GDK_BACKEND": "x11",
+            "HOME": self.home,
+            "XDG_DATA_HOME": os.path.join(self.home, "data"),
+            "XDG_CONFIG_HOME": os.path.join(self.home, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.home, "cache"),
+            "XDG_STATE_HOME": os.path.join(self.home, "state"),
+            "XDG_RUNTIME_DIR": os.path.join(self.home, "runtime"),
+            "NO_AT_BRIDGE": "1",
+            "GTK_A11Y": "none",
+        })
+        env.pop("WAYLAND_DISPLAY", None)
+        env.update(extra or {})
+        return env
+
+    def start(self, options, env=None, binary=None):
+        """Starts the program with launch options given as a dict of key to text."""
+        arguments = [binary or self.binary]
+        for key, value in options.items():
+            arguments += ["-" + key, value]
+        return Running(arguments, self.environment(env))
+
+    def run(self, options, timeout=40, env=None):
+        """Runs to the end; gives (return code, stdout lines, stderr text)."""
+        running = self.start(options, env)
+        code = running.wait(timeout)
+        return code, running.lines(), running.stderr()
+
+    def close(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+class Running:
+    """A started program whose standard output is read line by line as it comes."""
+
+    def __init__(self, arguments, env):
+        self.process = subprocess.Popen(
+            arguments, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, start_new_session=True)
+        self._lines = []
+        self._stderr = []
+        self._changed = threading.Condition()
+        self._readers = [
+            threading.Thread(target=self._read, args=(self.process.stdout, self._lines), daemon=True),
+            threading.Thread(target=self._read, args=(self.process.stderr, self._stderr), daemon=True),
+        ]
+        for reader in self._readers:
+            reader.start()
+
+    def _read(self, stream, into):
+        for raw in iter(stream.readline, b""):
+            with self._changed:
+                into.append(raw.decode("utf-8", "replace").rstrip("\n"))
+                self._changed.notify_all()
+        with self._changed:
+            self._changed.notify_all()
+
+    def lines(self):
+        with self._changed:
+            return list(self._lines)
+
+    def stderr(self):
+        with self._changed:
+            return "\n".join(self._stderr)
+
+    def wait_for_line(self, predicate, timeout=30):
+        """The first output line that satisfies predicate, waiting for it to come."""
+        deadline = time.monotonic() + timeout
+        with self._changed:
+            while True:
+                for line in self._lines:
+                    if predicate(line):
+                        return line
+                remaining = deadline - time.monotonic()
+                if remaining <= 0 or (self.process.poll() is not None and
+                                      not any(r.is_alive() for r in self._readers)):
+                    raise AssertionError("no such line; output so far: %r\nstderr: %s"
+                                         % (self._lines, "\n".join(self._stderr[-20:])))
+                self._changed.wait(min(remaining, 0.2))
+
+    def wait(self, timeout=40):
+        try:
+            code = self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.kill()
+            raise AssertionError("the program did not end within %s s; output: %r"
+                                 % (timeout, self.lines()))
+        for reader in self._readers:
+            reader.join(timeout=5)
+        return code
+
+    def alive(self):
+        return self.process.poll() is None
+
+    def signal(self, number):
+        self.process.send_signal(number)
+
+    def kill(self):
+        if self.alive():
+            os.killpg(self.process.pid, signal.SIGKILL)
+            self.process.wait(timeout=10)
+
+
+def shell_lines(lines):
+    """Only the automation report, without the page's own log lines."""
+    return [line for line in lines if line.startswith("shell: ")]
+
+
+def eval_value(lines):
+    """The value of the "shell: eval" line, parsed as JSON."""
+    for line in lines:
+        if line.startswith("shell: eval ") and not line.startswith("shell: eval error "):
+            return json.loads(line[len("shell: eval "):])
+    raise AssertionError("no eval line in %r" % (lines,))
+
+
+class AppTestCase(unittest.TestCase):
+    """A test case with a fresh application folder per test."""
+
+    web_files = None
+
+    def setUp(self):
+        self.app = AppFolder(self.web_files)
+        self.addCleanup(self.app.close)
+
+    def automation(self, script=None, delay="0", **options):
+        """Runs an automation with a script and quits; gives the output lines."""
+        settings = {"ShellDelay": delay, "ShellQuit": "yes"}
+        if script is not None:
+            settings["ShellEval"] = script
+        settings.update(options)
+        code, lines, stderr = self.app.run(settings)
+        self.assertEqual(code, 0, stderr)
+        return lines

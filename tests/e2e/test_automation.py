@@ -1,0 +1,124 @@
+"""The automation run: launch options, its report lines, snapshots and quitting."""
+
+import os
+import signal
+import struct
+import time
+import unittest
+import zlib
+
+from harness import AppFolder, AppTestCase, eval_value, shell_lines, tearDownModule  # noqa: F401
+
+
+def decode_png(path):
+    """Width, height and the byte count of the decompressed image data."""
+    with open(path, "rb") as source:
+        data = source.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    position, idat, size = 8, b"", None
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        chunk = data[position + 8:position + 8 + length]
+        crc = struct.unpack(">I", data[position + 8 + length:position + 12 + length])[0]
+        assert zlib.crc32(kind + chunk) & 0xffffffff == crc, "bad CRC in %r" % kind
+        if kind == b"IHDR":
+            size = struct.unpack(">II", chunk[:8])
+        elif kind == b"IDAT":
+            idat += chunk
+        position += 12 + length
+    return size[0], size[1], len(zlib.decompress(idat))
+
+
+class AutomationRun(AppTestCase):
+    def test_eval_forms(self):
+        cases = [
+            ("return 1 + 1", "shell: eval 2"),
+            ("return {b: 1, a: 'x/y', c: [null, true]}", r'shell: eval {"a":"x\/y","b":1,"c":[null,true]}'),
+            ("return null", "shell: eval null"),
+            ("return await new Promise(r => setTimeout(() => r('later'), 50))", 'shell: eval "later"'),
+            ("return undefined", "shell: eval undefined"),
+        ]
+        for script, line in cases:
+            lines = shell_lines(self.automation(script))
+            self.assertEqual(lines, ["shell: loaded game://app/index.html", line, "shell: quitting"],
+                             script)
+
+    def test_a_thrown_error_is_one_line(self):
+        lines = self.automation("throw new Error('first\\nshell: forged')")
+        errors = [line for line in lines if line.startswith("shell: eval error ")]
+        self.assertEqual(len(errors), 1, lines)
+        self.assertIn("first\\nshell: forged", errors[0])
+        self.assertNotIn("shell: forged", [line for line in lines if line != errors[0]])
+        self.assertEqual(lines[-1], "shell: quitting")
+
+    def test_script_file_replaces_script(self):
+        script = os.path.join(self.app.root, "script.js")
+        with open(script, "w") as target:
+            target.write("return document.title")
+        lines = self.automation("return 'inline'", ShellEvalFile=script)
+        self.assertEqual(eval_value(lines), "Quillmere")
+
+    def test_snapshot_is_a_png_of_the_window(self):
+        path = os.path.join(self.app.root, "shot.png")
+        lines = shell_lines(self.automation(ShellSnapshot=path))
+        self.assertEqual(lines, ["shell: loaded game://app/index.html", "shell: snapshot " + path,
+                                 "shell: quitting"])
+        width, height, size = decode_png(path)
+        self.assertEqual((width, height), (1024, 768))
+        self.assertGreater(size, width * height)
+
+    def test_snapshot_into_a_missing_folder(self):
+        path = os.path.join(self.app.root, "no", "such", "shot.png")
+        lines = self.automation(ShellSnapshot=path)
+        self.assertIn("shell: snapshot error no image", lines)
+        self.assertEqual(lines[-1], "shell: quitting")
+
+    def test_lines_reach_a_pipe_while_the_program_runs(self):
+        running = self.app.start({"ShellEval": "return 'ready'", "ShellDelay": "0"})
+        try:
+            running.wait_for_line(lambda line: line == 'shell: eval "ready"')
+            self.assertTrue(running.alive())
+        finally:
+            running.kill()
+
+    def test_only_a_delay_does_nothing(self):
+        running = self.app.start({"ShellDelay": "0"})
+        try:
+            time.sleep(3)
+            self.assertEqual(shell_lines(running.lines()), [])
+            self.assertTrue(running.alive())
+        finally:
+            running.kill()
+
+
+class Installation(unittest.TestCase):
+    def test_a_missing_web_folder_stops_with_a_diagnosis(self):
+        app = AppFolder(keep_web=False)
+        self.addCleanup(app.close)
+        code, lines, stderr = app.run({"ShellQuit": "yes"}, timeout=20)
+        self.assertNotEqual(code, 0)
+        self.assertEqual(lines, [])
+        self.assertIn(os.path.join(app.share, "web"), stderr)
+
+    def test_resources_are_found_from_the_real_path_of_the_program(self):
+        app = AppFolder(web_files={"index.html": "<title>copied folder</title>"})
+        self.addCleanup(app.close)
+        link = os.path.join(app.root, "elsewhere", "quillmere")
+        os.makedirs(os.path.dirname(link))
+        os.symlink(app.binary, link)
+        running = app.start({"ShellEval": "return document.title", "ShellDelay": "0",
+                             "ShellQuit": "1"}, binary=link)
+        self.assertEqual(running.wait(), 0, running.stderr())
+        self.assertEqual(eval_value(running.lines()), "copied folder")
+
+    def test_sigterm_quits_a_page_without_a_match(self):
+        app = AppFolder(web_files={"index.html": "<title>plain</title>"})
+        self.addCleanup(app.close)
+        running = app.start({"ShellEval": "return 1", "ShellDelay": "0"})
+        running.wait_for_line(lambda line: line == "shell: eval 1")
+        running.signal(signal.SIGTERM)
+        self.assertEqual(running.wait(timeout=10), 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
