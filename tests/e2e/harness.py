@@ -172,6 +172,10 @@ class Running:
                                          % (self._lines, "\n".join(self._stderr[-20:])))
                 self._changed.wait(min(remaining, 0.2))
 
+    @property
+    def pid(self):
+        return self.process.pid
+
     def wait(self, timeout=40):
         try:
             code = self.process.wait(timeout=timeout)
@@ -181,6 +185,8 @@ class Running:
                                  % (timeout, self.lines()))
         for reader in self._readers:
             reader.join(timeout=5)
+        self.process.stdout.close()
+        self.process.stderr.close()
         return code
 
     def alive(self):
@@ -192,7 +198,73 @@ class Running:
     def kill(self):
         if self.alive():
             os.killpg(self.process.pid, signal.SIGKILL)
-            self.process.wait(timeout=10)
+        self.wait(timeout=10)
+
+
+def descendants(pid):
+    """Ids of every process below pid, from /proc."""
+    children = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open("/proc/%s/stat" % entry) as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+        except OSError:
+            continue
+        children.setdefault(int(fields[1]), []).append(int(entry))
+    found, queue = [], [pid]
+    while queue:
+        for child in children.get(queue.pop(), []):
+            found.append(child)
+            queue.append(child)
+    return found
+
+
+def process_name(pid):
+    try:
+        with open("/proc/%d/comm" % pid) as comm:
+            return comm.read().strip()
+    except OSError:
+        return ""
+
+
+def x11_windows(pid):
+    """The visible X11 windows of a process (GTK sets _NET_WM_PID)."""
+    result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                            env={**os.environ, "DISPLAY": display().name},
+                            capture_output=True, text=True)
+    return [int(line) for line in result.stdout.split()]
+
+
+def window_geometry(window):
+    """(x, y, width, height) of an X11 window in root coordinates."""
+    result = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True,
+                            env={**os.environ, "DISPLAY": display().name}, check=True)
+    values = {}
+    for line in result.stdout.splitlines():
+        if ":" in line:
+            key, _, value = line.strip().partition(":")
+            values[key] = value.strip()
+    return (int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+            int(values["Width"]), int(values["Height"]))
+
+
+def press(window, *keys):
+    subprocess.run(["xdotool", "windowactivate", "--sync", str(window)],
+                   env={**os.environ, "DISPLAY": display().name}, capture_output=True)
+    subprocess.run(["xdotool", "key", "--window", str(window), *keys],
+                   env={**os.environ, "DISPLAY": display().name}, check=True)
+
+
+def wait_until(condition, timeout=15, step=0.1):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        value = condition()
+        if value:
+            return value
+        time.sleep(step)
+    return condition()
 
 
 def shell_lines(lines):

@@ -1,0 +1,193 @@
+"""The page bridge, navigation, dialogs and recovery, in the real web view."""
+
+import os
+import signal
+import stat
+import textwrap
+import time
+import unittest
+
+from harness import (AppTestCase, descendants, eval_value, press, process_name, shell_lines,
+                     tearDownModule, wait_until, x11_windows)  # noqa: F401
+
+POST = """
+const post = (message) => window.webkit.messageHandlers.shell.postMessage(
+    typeof message === 'string' ? message : JSON.stringify(message));
+"""
+
+PAGE = """<!doctype html><title>bridge fixture</title>
+<a id="web" href="https://example.org/from-link">web</a>
+<a id="file" href="file:///etc/hostname">file</a>
+<a id="custom" href="quillmere-test-scheme://x">custom</a>
+<script>
+window.webkit.messageHandlers.shell.postMessage(JSON.stringify({type: 'log', payload: 'page loaded'}));
+</script>
+"""
+
+
+class Bridge(AppTestCase):
+    web_files = {"index.html": PAGE}
+
+    def test_messages_and_replies(self):
+        script = POST + """
+        return [
+          await post({type: 'log', payload: 'hello', id: 1}),
+          await post({type: 'log'}),
+          await post({type: 'log', payload: 'two\\nlines\\rshell: quitting'}),
+          await post({type: 'custom', payload: {b: [1, 'x']}, id: 'a'}),
+          await post({type: 'custom', payload: 'text'}),
+          await post({type: 'game-active-response', payload: true, id: null}),
+          await post('not json'),
+          await post({payload: 'no type', id: 1}),
+          await post({type: 7, id: 1}),
+          await window.webkit.messageHandlers.shell.postMessage({type: 'log', payload: 'object'}),
+        ].map(value => value === undefined ? 'no value' : value);
+        """
+        replies = ["no value", "no value", "no value", "null", "no value", "null", "no value",
+                   "no value", "no value", "no value"]
+        page_lines = ["page: page loaded", "page: hello", "page: ", "page: two", "page: lines",
+                      "page: shell: quitting"]
+        echoes = ['page: message custom {"b":[1,"x"]}', "page: message custom text",
+                  "page: message game-active-response true"]
+
+        lines = self.automation(script)
+        self.assertEqual(eval_value(lines), replies)
+        self.assertEqual([line for line in lines if line.startswith("page: ")], page_lines)
+        self.assertEqual(shell_lines(lines)[-1], "shell: quitting")
+        self.assertEqual(sum(line == "shell: quitting" for line in lines), 1)
+
+        lines = self.automation(script, ShellLog="yes")
+        self.assertEqual(eval_value(lines), replies)
+        printed = [line for line in lines if line.startswith("page: ")]
+        self.assertEqual(printed, page_lines[:6] + echoes)
+
+    def test_console_is_forwarded_only_when_logging(self):
+        script = "console.log('a', 1); console.error(new Error('boom')); return 0"
+        lines = self.automation(script, ShellLog="1")
+        self.assertIn("page: log: a 1", lines)
+        # An error logs its stack, which can span lines; each one keeps the prefix.
+        self.assertTrue(any(line.startswith("page: error: ") for line in lines), lines)
+        self.assertTrue(all(line.startswith(("page: ", "shell: ")) for line in lines), lines)
+        lines = self.automation(script)
+        self.assertNotIn("page: log: a 1", lines)
+
+
+class OutsideLinks(AppTestCase):
+    """Outside addresses go to a stand-in default handler installed for the test."""
+
+    web_files = {"index.html": PAGE}
+
+    def setUp(self):
+        super().setUp()
+        home = self.app.home
+        self.opened = os.path.join(home, "opened.txt")
+        handler = os.path.join(home, "stand-in-browser")
+        with open(handler, "w") as script:
+            script.write('#!/bin/sh\nprintf "%%s\\n" "$@" >> "%s"\n' % self.opened)
+        os.chmod(handler, stat.S_IRWXU)
+        applications = os.path.join(home, "data", "applications")
+        os.makedirs(applications)
+        types = ["x-scheme-handler/https", "x-scheme-handler/http", "x-scheme-handler/file",
+                 "x-scheme-handler/quillmere-test-scheme", "text/plain", "inode/directory"]
+        with open(os.path.join(applications, "stand-in-browser.desktop"), "w") as entry:
+            entry.write(textwrap.dedent("""\
+                [Desktop Entry]
+                Type=Application
+                Name=Stand-in browser
+                Exec=%s %%u
+                MimeType=%s;
+                NoDisplay=true
+                """ % (handler, ";".join(types))))
+        with open(os.path.join(home, "config", "mimeapps.list"), "w") as defaults:
+            defaults.write("[Default Applications]\n")
+            for kind in types:
+                defaults.write("%s=stand-in-browser.desktop\n" % kind)
+
+    def opened_addresses(self):
+        if not os.path.exists(self.opened):
+            return []
+        with open(self.opened) as record:
+            return record.read().split()
+
+    def test_a_link_to_the_web_opens_outside_and_the_page_stays(self):
+        lines = self.automation("""
+            document.getElementById('web').click();
+            await new Promise(resolve => setTimeout(resolve, 1000));
+            return location.href;
+        """)
+        self.assertEqual(eval_value(lines), "game://app/index.html")
+        self.assertEqual(wait_until(self.opened_addresses), ["https://example.org/from-link"])
+
+    def test_local_and_custom_addresses_are_never_opened(self):
+        lines = self.automation("""
+            document.getElementById('file').click();
+            document.getElementById('custom').click();
+            location.href = 'file:///etc/hostname';
+            await new Promise(resolve => setTimeout(resolve, 1500));
+            return location.href;
+        """)
+        self.assertEqual(eval_value(lines), "game://app/index.html")
+        time.sleep(0.5)
+        self.assertEqual(self.opened_addresses(), [])
+
+    def test_window_open_makes_no_window(self):
+        running = self.app.start({"ShellDelay": "0", "ShellEval": """
+            const popup = window.open('https://example.org/popup');
+            const local = window.open('game://app/index.html');
+            await new Promise(resolve => setTimeout(resolve, 1000));
+            return [popup === null, local === null];
+        """})
+        try:
+            line = running.wait_for_line(lambda line: line.startswith("shell: eval"))
+            self.assertEqual(eval_value([line]), [True, True])
+            self.assertEqual(len(x11_windows(running.pid)), 1)
+            self.assertEqual(wait_until(self.opened_addresses), ["https://example.org/popup"])
+        finally:
+            running.kill()
+
+
+class Dialogs(AppTestCase):
+    web_files = {"index.html": PAGE}
+
+    def test_confirm_is_a_native_dialog_where_return_chooses_ok(self):
+        running = self.app.start({"ShellDelay": "0", "ShellEval": """
+            const first = confirm('Keep going?');
+            alert('Noted');
+            return first;
+        """})
+        try:
+            running.wait_for_line(lambda line: line.startswith("shell: loaded"))
+            for _ in range(2):
+                dialogs = wait_until(lambda: len(x11_windows(running.pid)) == 2 and
+                                     x11_windows(running.pid))
+                self.assertTrue(dialogs, "no dialog appeared")
+                press(dialogs[-1], "Return")
+                wait_until(lambda: len(x11_windows(running.pid)) == 1)
+            line = running.wait_for_line(lambda line: line.startswith("shell: eval"))
+            self.assertEqual(line, "shell: eval true")
+        finally:
+            running.kill()
+
+
+class Recovery(AppTestCase):
+    web_files = {"index.html": PAGE}
+
+    def test_the_page_comes_back_after_its_process_ends(self):
+        running = self.app.start({"ShellEval": "return 1", "ShellDelay": "0"})
+        try:
+            running.wait_for_line(lambda line: line == "shell: eval 1")
+            web_processes = [pid for pid in descendants(running.pid)
+                             if process_name(pid).startswith("WebKitWebProces")]
+            self.assertTrue(web_processes)
+            for pid in web_processes:
+                os.kill(pid, signal.SIGKILL)
+            wait_until(lambda: running.lines().count("page: page loaded") == 2, timeout=20)
+            self.assertEqual(running.lines().count("page: page loaded"), 2, running.lines())
+            self.assertEqual(sum(line.startswith("shell: loaded") for line in running.lines()), 1)
+            self.assertTrue(running.alive())
+        finally:
+            running.kill()
+
+
+if __name__ == "__main__":
+    unittest.main()
