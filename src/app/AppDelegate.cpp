@@ -3,7 +3,9 @@
 #include "app/LaunchOptions.h"
 #include "app/ShellWindow.h"
 #include "automation/TestHooks.h"
+#include "menus/Menus.h"
 #include "platform/Platform.h"
+#include "updates/Updater.h"
 #include "webhost/GameShell.h"
 #include "webhost/StartPage.h"
 
@@ -23,6 +25,28 @@ void AppDelegate::applicationWillFinishLaunching() {
     if (options_->automationMode()) {
         platform_.application().setActivationPolicyProhibited();
     }
+    updater_ = std::make_shared<Updater>(platform_, options_);
+    std::weak_ptr<AppDelegate> weak = weak_from_this();
+    auto sink = [weak](const std::string& command,
+                       const std::vector<menus::MenuArgument>& arguments) {
+        if (auto self = weak.lock()) {
+            self->sendMenuCommand(command, arguments);
+        }
+    };
+    platform_.application().setMainMenu(menus::Menus::makeMainMenu(sink, *updater_));
+}
+
+void AppDelegate::sendMenuCommand(const std::string& command,
+                                  const std::vector<menus::MenuArgument>& arguments) {
+    // The menu exists before the page does; a command that comes first has nowhere to go.
+    if (!shell_) {
+        return;
+    }
+    nlohmann::json list = nlohmann::json::array({command});
+    for (const menus::MenuArgument& argument : arguments) {
+        std::visit([&list](auto value) { list.push_back(value); }, argument);
+    }
+    shell_->dispatch("menu-command", list);
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -60,6 +84,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         window->makeKeyAndOrderFront();
     }
     shell_->webView()->loadRequest(startRequest());
+    updater_->start();
 }
 
 bool AppDelegate::windowShouldClose() {

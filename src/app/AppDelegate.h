@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "menus/MenuCommandSink.h"
 #include "platform/Application.h"
 #include "platform/Window.h"
 #include "webhost/GameShellHost.h"
@@ -22,6 +23,7 @@ class GameShell;
 class LaunchOptions;
 class ShellWindow;
 class TestHooks;
+class Updater;
 
 // The application's delegate: runs the launch sequence, owns the window, the web host and
 // the automation hooks, and holds every quit to the page's say.
@@ -51,6 +53,12 @@ class AppDelegate final : public platform::ApplicationDelegate,
     bool quitCheckRunning() const { return quitCheckRunning_; }
     bool quitCheckPending() const { return static_cast<bool>(quitCheckAnswer_); }
 
+    // The menu's command sink: "menu-command" to the page with the command and its arguments.
+    void sendMenuCommand(const std::string& command,
+                         const std::vector<menus::MenuArgument>& arguments);
+
+    const std::shared_ptr<Updater>& updater() const { return updater_; }
+
     // How the page's answer payload reads as a boolean: true, or a number equal to 1.
     static bool answerIsActive(const std::optional<nlohmann::json>& payload);
 
@@ -63,6 +71,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
     std::shared_ptr<ShellWindow> window_;
     std::shared_ptr<GameShell> shell_;
     std::shared_ptr<TestHooks> testHooks_;
+    // Made on first use, while the menu is built, and kept for the whole run.
+    std::shared_ptr<Updater> updater_;
     bool forceQuit_ = false;
     bool quitCheckRunning_ = false;
     std::function<void(bool)> quitCheckAnswer_;

@@ -13,6 +13,7 @@
 #include "platform/MainQueue.h"
 #include "platform/Output.h"
 #include "platform/Screens.h"
+#include "platform/UpdateFramework.h"
 #include "platform/WebView.h"
 #include "platform/Window.h"
 #include "platform/Workspace.h"
@@ -36,6 +37,7 @@ class Platform {
     virtual StandardOutput& standardOutput() = 0;
     virtual SystemLog& systemLog() = 0;
     virtual const ContentTypeRegistry& contentTypeRegistry() = 0;
+    virtual UpdateFramework& updateFramework() = 0;
 
     // The launch arguments as key and value pairs; values are usually text.
     virtual std::map<std::string, nlohmann::json> argumentDomain() = 0;

@@ -221,6 +221,38 @@ class FakeWebView final : public WebView {
     std::vector<EditingCommand> editingCommands;
 };
 
+class FakeUpdaterController final : public UpdaterController {
+public:
+    std::optional<std::string> startUpdater() override {
+        ++starts;
+        return startError;
+    }
+    void checkForUpdatesInBackground() override { ++backgroundChecks; }
+    bool canCheckForUpdates() const override { return canCheck; }
+    void checkForUpdates() override { ++userChecks; }
+
+    std::optional<std::string> startError;
+    bool canCheck = true;
+    int starts = 0;
+    int backgroundChecks = 0;
+    int userChecks = 0;
+    std::weak_ptr<UpdaterDelegate> delegate;
+};
+
+class FakeUpdateFramework final : public UpdateFramework {
+public:
+    std::shared_ptr<UpdaterController> makeController(
+        std::weak_ptr<UpdaterDelegate> delegate) override {
+        auto controller = std::make_shared<FakeUpdaterController>();
+        controller->startError = startError;
+        controller->delegate = std::move(delegate);
+        controllers.push_back(controller);
+        return controller;
+    }
+    std::optional<std::string> startError;
+    std::vector<std::shared_ptr<FakeUpdaterController>> controllers;
+};
+
 class FakePlatform final : public Platform {
   public:
     FakePlatform();
@@ -235,6 +267,7 @@ class FakePlatform final : public Platform {
     StandardOutput& standardOutput() override { return output; }
     SystemLog& systemLog() override { return log; }
     const ContentTypeRegistry& contentTypeRegistry() override { return contentTypes; }
+    UpdateFramework& updateFramework() override { return updates; }
     std::map<std::string, nlohmann::json> argumentDomain() override { return arguments; }
 
     std::shared_ptr<Window> makeWindow(Rect contentRect, unsigned styleMask) override;
@@ -249,6 +282,7 @@ class FakePlatform final : public Platform {
     FakeOutput output;
     FakeLog log;
     FakeContentTypes contentTypes;
+    FakeUpdateFramework updates;
     std::map<std::string, nlohmann::json> arguments;
 
     std::shared_ptr<FakeWindow> lastWindow;

@@ -12,6 +12,7 @@
 #include "platform/gtk/NativeWindow.h"
 #include "platform/gtk/StdoutLines.h"
 #include "platform/gtk/Syslog.h"
+#include "platform/gtk/UnavailableUpdateFramework.h"
 
 namespace qm::gtk {
 
@@ -28,6 +29,7 @@ struct LinuxPlatform::Roles {
     StdoutLines standardOutput;
     Syslog systemLog;
     GioContentTypes contentTypes;
+    UnavailableUpdateFramework updates;
 };
 
 LinuxPlatform::LinuxPlatform(int argc, char** argv) : arguments_(argv + 1, argv + argc) {
@@ -62,6 +64,10 @@ platform::SystemLog& LinuxPlatform::systemLog() {
 }
 const platform::ContentTypeRegistry& LinuxPlatform::contentTypeRegistry() {
     return roles_->contentTypes;
+}
+
+platform::UpdateFramework& LinuxPlatform::updateFramework() {
+    return roles_->updates;
 }
 
 std::map<std::string, nlohmann::json> LinuxPlatform::argumentDomain() {

@@ -24,6 +24,7 @@ class LinuxPlatform final : public platform::Platform {
     platform::StandardOutput& standardOutput() override;
     platform::SystemLog& systemLog() override;
     const platform::ContentTypeRegistry& contentTypeRegistry() override;
+    platform::UpdateFramework& updateFramework() override;
     std::map<std::string, nlohmann::json> argumentDomain() override;
 
     std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect,

@@ -43,7 +43,11 @@ int NativeApplication::run() {
     // GtkApplication would read the command line for options of its own; the launch options
     // are read elsewhere, so it gets the program name alone.
     char* argv[] = {programName_.data(), nullptr};
-    return g_application_run(G_APPLICATION(application_.get()), 1, argv);
+    int status = g_application_run(G_APPLICATION(application_.get()), 1, argv);
+    for (const auto& work : afterMainLoop_) {
+        work();
+    }
+    return status;
 }
 
 void NativeApplication::onStartup(GApplication* application, gpointer data) {

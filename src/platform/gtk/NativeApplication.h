@@ -1,7 +1,9 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 
@@ -23,6 +25,9 @@ class NativeApplication final : public platform::Application {
     void terminate() override;
     int run() override;
 
+    // Work for after the main loop has ended (starting a newly installed build, say).
+    void runAfterMainLoop(std::function<void()> work) { afterMainLoop_.push_back(std::move(work)); }
+
     GtkApplication* gtkApplication() const { return application_.get(); }
     bool prohibited() const { return prohibited_; }
     // The application has decided to end; the main loop is stopping.
@@ -38,6 +43,7 @@ class NativeApplication final : public platform::Application {
     GObjectRef<GtkApplication> application_;
     std::weak_ptr<platform::ApplicationDelegate> delegate_;
     std::shared_ptr<menus::Menu> mainMenu_;
+    std::vector<std::function<void()>> afterMainLoop_;
     bool prohibited_ = false;
     bool launched_ = false;
     bool quitting_ = false;

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace qm::menus {
+
+class Menu;
+class MenuTarget;
+
+enum class ControlState { Mixed = -1, Off = 0, On = 1 };
+
+// Modifier masks, as the menu model records them.
+enum ModifierFlag : unsigned {
+    ModifierShift = 1u << 17,
+    ModifierOption = 1u << 19,
+    ModifierCommand = 1u << 20,
+};
+
+// One entry of a menu: a title with its key equivalent, the action it sends and to whom, or
+// a separator. Front ends observe items and show every change at once.
+class MenuItem : public std::enable_shared_from_this<MenuItem> {
+  public:
+    using Observer = std::function<void(MenuItem&)>;
+
+    // An action of "" makes an item that only holds a submenu. No target means the action
+    // travels to whatever in the front end answers it (the window, the web view).
+    MenuItem(std::string title, std::string action, std::string keyEquivalent);
+    virtual ~MenuItem() = default;
+    MenuItem(const MenuItem&) = delete;
+    MenuItem& operator=(const MenuItem&) = delete;
+
+    static std::shared_ptr<MenuItem> separatorItem();
+
+    bool isSeparator() const { return separator_; }
+    const std::string& title() const { return title_; }
+    const std::string& action() const { return action_; }
+    const std::string& keyEquivalent() const { return keyEquivalent_; }
+    unsigned keyEquivalentModifierMask() const { return modifierMask_; }
+    void setKeyEquivalentModifierMask(unsigned mask) { modifierMask_ = mask; }
+
+    virtual std::shared_ptr<MenuTarget> target() const { return target_.lock(); }
+    void setTarget(std::weak_ptr<MenuTarget> target) { target_ = std::move(target); }
+
+    const std::shared_ptr<Menu>& submenu() const { return submenu_; }
+    void setSubmenu(std::shared_ptr<Menu> submenu) { submenu_ = std::move(submenu); }
+
+    ControlState state() const { return state_; }
+    void setState(ControlState state);
+    bool isHidden() const { return hidden_; }
+    void setHidden(bool hidden);
+
+    // Observers hear of state, hidden and enabled changes.
+    int addObserver(Observer observer);
+    void removeObserver(int id);
+    // Tells observers that something they show may have changed (whether it is enabled).
+    void changed();
+
+  private:
+    std::string title_;
+    std::string action_;
+    std::string keyEquivalent_;
+    unsigned modifierMask_ = ModifierCommand;
+    std::weak_ptr<MenuTarget> target_;
+    std::shared_ptr<Menu> submenu_;
+    ControlState state_ = ControlState::Off;
+    bool hidden_ = false;
+    bool separator_ = false;
+    std::map<int, Observer> observers_;
+    int nextObserver_ = 0;
+};
+
+}  // namespace qm::menus

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "menus/ActionItem.h"
+#include "menus/Menu.h"
+#include "menus/MenuCommandSink.h"
+
+namespace qm {
+class Updater;
+}
+
+namespace qm::menus {
+
+// Builds the application's menu bar and the handlers of its game items.
+class Menus {
+  public:
+    // The seven menus, in order: the application menu, File, Edit, Options, View, Window
+    // and Help. Nothing is sent to the page while building.
+    static std::shared_ptr<Menu> makeMainMenu(const MenuCommandSink& sink, Updater& updater);
+
+    // A menu with the title and items, appended to the main menu under a holder item.
+    static std::shared_ptr<Menu> addMenu(const std::string& title,
+                                         const std::vector<std::shared_ptr<MenuItem>>& items,
+                                         Menu& mainMenu);
+
+    // "Services", holding an empty menu registered as the services menu.
+    static std::shared_ptr<MenuItem> makeServicesItem();
+
+    // Handlers: a plain command, an option that flips its item, a difficulty level.
+    static ActionItem::Handler commandHandler(MenuCommandSink sink, std::string command);
+    static ActionItem::Handler optionHandler(MenuCommandSink sink, std::string command);
+    static ActionItem::Handler difficultyHandler(MenuCommandSink sink, std::int64_t level);
+
+    // Flips the item (mixed turns on), then sends the command with the new state.
+    static void toggleOption(ActionItem& item, const MenuCommandSink& sink,
+                             const std::string& command);
+
+    // Exactly one item on: the one at `selected` now, and whichever is chosen later. The
+    // mark moves before the item's own handler runs.
+    static void makeRadioGroup(const std::vector<std::shared_ptr<ActionItem>>& items,
+                               std::size_t selected);
+};
+
+}  // namespace qm::menus

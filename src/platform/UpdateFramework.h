@@ -1,0 +1,52 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace qm::platform {
+
+// A build offered by the update feed.
+struct UpdateItem {
+    std::string displayVersionString;  // "1.2", what people read
+    std::string versionString;         // the build, "1.2.0.57"
+};
+
+// What the self-update framework reports, on the main thread. Each check cycle ends in
+// exactly one of: didNotFindUpdate, didAbortWithError, or (for an offered build that was
+// installed) willInstallUpdate.
+class UpdaterDelegate {
+  public:
+    virtual ~UpdaterDelegate() = default;
+    virtual void didFindValidUpdate(const UpdateItem& item) = 0;
+    virtual void didNotFindUpdate() = 0;
+    virtual void didDownloadUpdate(const UpdateItem& item) = 0;
+    virtual void willInstallUpdate(const UpdateItem& item) = 0;
+    virtual void didAbortWithError(const std::string& localizedDescription) = 0;
+    // Whether a check can start now has changed (a cycle began or ended).
+    virtual void canCheckForUpdatesChanged() {}
+};
+
+// The framework's standard updater controller.
+class UpdaterController {
+  public:
+    virtual ~UpdaterController() = default;
+    // Starts the updater: it then checks on its own schedule. Gives the error's description
+    // when it cannot start.
+    virtual std::optional<std::string> startUpdater() = 0;
+    virtual void checkForUpdatesInBackground() = 0;
+    virtual bool canCheckForUpdates() const = 0;
+    // A check the user asked for: it may show its result and errors to the user.
+    virtual void checkForUpdates() = 0;
+};
+
+class UpdateFramework {
+  public:
+    virtual ~UpdateFramework() = default;
+    // A controller that has not started. The delegate is held weakly.
+    virtual std::shared_ptr<UpdaterController> makeController(
+        std::weak_ptr<UpdaterDelegate> delegate) = 0;
+};
+
+}  // namespace qm::platform

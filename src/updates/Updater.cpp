@@ -1,0 +1,99 @@
+#include "updates/Updater.h"
+
+#include "app/LaunchOptions.h"
+#include "menus/MenuItem.h"
+#include "platform/Platform.h"
+
+namespace qm {
+
+Updater::Updater(platform::Platform& platform, std::shared_ptr<const LaunchOptions> options)
+    : platform_(platform),
+      options_(std::move(options)),
+      checkNow_(options_->contains("ShellCheckForUpdates")) {}
+
+bool Updater::hasUpdateFeed() const {
+    const nlohmann::json& info = platform_.bundle().infoDictionary();
+    auto text = [&info](const char* key) {
+        auto found = info.is_object() ? info.find(key) : info.end();
+        return found != info.end() && found->is_string() ? found->get<std::string>()
+                                                         : std::string();
+    };
+    return !text(feedURLKey).empty() && !text(publicKeyKey).empty();
+}
+
+void Updater::start() {
+    if (options_->automationMode() && !checkNow_) {
+        return;
+    }
+    if (!hasUpdateFeed()) {
+        log("This build has no update feed, so it won't check for updates");
+        return;
+    }
+    auto controller = platform_.updateFramework().makeController(weak_from_this());
+    if (auto error = controller->startUpdater()) {
+        log("Couldn't start checking for updates: " + *error);
+        return;
+    }
+    controller_ = std::move(controller);
+    if (checkNow_) {
+        controller_->checkForUpdatesInBackground();
+    }
+    canCheckForUpdatesChanged();
+}
+
+std::shared_ptr<menus::MenuItem> Updater::makeCheckForUpdatesItem() {
+    auto item =
+        std::make_shared<menus::MenuItem>("Check for Updates\u2026", checkForUpdatesAction, "");
+    item->setTarget(weak_from_this());
+    item->setHidden(!hasUpdateFeed());
+    item_ = item;
+    return item;
+}
+
+void Updater::checkForUpdates() {
+    if (controller_) {
+        controller_->checkForUpdates();
+    }
+}
+
+void Updater::performAction(const std::string& action, menus::MenuItem&) {
+    if (action == checkForUpdatesAction) {
+        checkForUpdates();
+    }
+}
+
+bool Updater::validateMenuItem(const menus::MenuItem&) {
+    return controller_ && controller_->canCheckForUpdates();
+}
+
+void Updater::didFindValidUpdate(const platform::UpdateItem& item) {
+    log("Update found: " + item.displayVersionString + " (build " + item.versionString + ")");
+}
+
+void Updater::didNotFindUpdate() {
+    log("No update");
+}
+
+void Updater::didDownloadUpdate(const platform::UpdateItem& item) {
+    log("Update downloaded: build " + item.versionString);
+}
+
+void Updater::willInstallUpdate(const platform::UpdateItem& item) {
+    log("Installing build " + item.versionString);
+}
+
+void Updater::didAbortWithError(const std::string& localizedDescription) {
+    log("Update stopped: " + localizedDescription);
+}
+
+void Updater::canCheckForUpdatesChanged() {
+    if (auto item = item_.lock()) {
+        item->changed();
+    }
+}
+
+void Updater::log(const std::string& line) {
+    platform_.systemLog().log(line);
+}
+
+}  // namespace qm

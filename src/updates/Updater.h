@@ -1,0 +1,67 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "menus/MenuTarget.h"
+#include "platform/UpdateFramework.h"
+
+namespace qm::platform {
+class Platform;
+}
+
+namespace qm::menus {
+class MenuItem;
+}
+
+namespace qm {
+
+class LaunchOptions;
+
+// Connects the application to the self-update framework: starts it when the information
+// dictionary declares a feed, supplies "Check for Updates…", and logs one line per event.
+class Updater final : public platform::UpdaterDelegate,
+                      public menus::MenuTarget,
+                      public std::enable_shared_from_this<Updater> {
+  public:
+    // The information dictionary's entries that declare a feed.
+    static constexpr const char* feedURLKey = "UpdateFeedURL";
+    static constexpr const char* publicKeyKey = "UpdatePublicKey";
+    static constexpr const char* checkForUpdatesAction = "checkForUpdates:";
+
+    Updater(platform::Platform& platform, std::shared_ptr<const LaunchOptions> options);
+
+    bool checkNow() const { return checkNow_; }
+    bool hasUpdateFeed() const;
+    bool isRunning() const { return controller_ != nullptr; }
+
+    // At the end of launch: starts the framework when this run should check.
+    void start();
+
+    // "Check for Updates…", hidden when there is no feed.
+    std::shared_ptr<menus::MenuItem> makeCheckForUpdatesItem();
+    void checkForUpdates();
+
+    // MenuTarget
+    void performAction(const std::string& action, menus::MenuItem& sender) override;
+    bool validateMenuItem(const menus::MenuItem& item) override;
+
+    // UpdaterDelegate
+    void didFindValidUpdate(const platform::UpdateItem& item) override;
+    void didNotFindUpdate() override;
+    void didDownloadUpdate(const platform::UpdateItem& item) override;
+    void willInstallUpdate(const platform::UpdateItem& item) override;
+    void didAbortWithError(const std::string& localizedDescription) override;
+    void canCheckForUpdatesChanged() override;
+
+  private:
+    void log(const std::string& line);
+
+    platform::Platform& platform_;
+    std::shared_ptr<const LaunchOptions> options_;
+    std::shared_ptr<platform::UpdaterController> controller_;
+    const bool checkNow_;
+    std::weak_ptr<menus::MenuItem> item_;
+};
+
+}  // namespace qm
