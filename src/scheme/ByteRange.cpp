@@ -29,7 +29,8 @@ std::optional<std::int64_t> number(std::string_view piece) {
 
 std::optional<ByteRange> ByteRange::parse(std::string_view header, std::int64_t length) {
     constexpr std::string_view prefix = "bytes=";
-    if (!header.starts_with(prefix) || header.find(',') != std::string_view::npos) {
+    // An empty file has no byte to send; a negative length is no file at all.
+    if (length <= 0 || !header.starts_with(prefix) || header.find(',') != std::string_view::npos) {
         return std::nullopt;
     }
     std::string_view spec = header.substr(prefix.size());

@@ -22,7 +22,7 @@ std::string realPath(const std::string& path) {
 
 GameSchemeHandler::GameSchemeHandler(std::string root,
                                      const platform::ContentTypeRegistry& registry)
-    : root_(standardizePath(root)), registry_(registry) {
+    : root_(standardizePath(std::filesystem::absolute(root).string())), registry_(registry) {
     realRoot_ = realPath(root_);
     if (realRoot_.empty()) {
         realRoot_ = root_;

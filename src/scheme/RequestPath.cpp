@@ -84,10 +84,10 @@ RequestPath RequestPath::resolve(std::string_view root, std::string_view encoded
     if (path.find('\0') != std::string::npos) {
         return {Kind::NotFound, {}};
     }
-    // The first character is the leading "/"; the rest is relative to the root.
+    // Without its leading "/", the path is relative to the root.
     std::string joined(root);
     joined += '/';
-    joined.append(path, 1);
+    joined.append(path, path.front() == '/' ? 1 : 0);
     std::string standardized = standardizePath(joined);
 
     if (!liesStrictlyBelow(standardized, root)) {
