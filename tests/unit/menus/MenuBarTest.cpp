@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include "menus/Menus.h"
+#include "unit/AppFixture.h"
+#include "updates/Updater.h"
+
+namespace qm::menus {
+namespace {
+
+using nlohmann::json;
+
+struct Row {
+    std::string title;  // "-" for a separator
+    std::string key;
+    unsigned mask;
+    std::string action;  // "fire:" for items that send a command
+};
+
+constexpr unsigned Cmd = ModifierCommand;
+
+std::vector<Row> rows(const Menu& menu) {
+    std::vector<Row> result;
+    for (const auto& item : menu.items()) {
+        if (item->isSeparator()) {
+            result.push_back({"-", "", 0, ""});
+        } else {
+            result.push_back({item->title(), item->keyEquivalent(),
+                              item->keyEquivalentModifierMask(), item->action()});
+        }
+    }
+    return result;
+}
+
+void expectRows(const Menu& menu, const std::vector<Row>& expected) {
+    auto actual = rows(menu);
+    ASSERT_EQ(actual.size(), expected.size()) << menu.title();
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].title, expected[i].title) << menu.title() << " #" << i + 1;
+        EXPECT_EQ(actual[i].key, expected[i].key) << expected[i].title;
+        EXPECT_EQ(actual[i].mask, expected[i].mask) << expected[i].title;
+        EXPECT_EQ(actual[i].action, expected[i].action) << expected[i].title;
+    }
+}
+
+struct MenuBar : ::testing::Test {
+    testing::LaunchedApp app;
+    std::shared_ptr<Menu> main = app.platform.app.mainMenu;
+
+    std::shared_ptr<Menu> menu(std::size_t index) { return main->items().at(index)->submenu(); }
+    std::shared_ptr<ActionItem> item(std::size_t menuIndex, std::size_t itemIndex) {
+        return std::dynamic_pointer_cast<ActionItem>(menu(menuIndex)->items().at(itemIndex));
+    }
+    std::shared_ptr<ActionItem> level(std::size_t index) {
+        return std::dynamic_pointer_cast<ActionItem>(
+            menu(1)->items().at(2)->submenu()->items().at(index));
+    }
+    // The lists the page was sent, in order.
+    std::vector<json> sent() {
+        std::vector<json> lists;
+        constexpr std::string_view prefix = "window.__shell ? window.__shell.dispatch.apply(null, ";
+        for (const auto& evaluation : app.webView().evaluations) {
+            std::string script = evaluation.script;
+            auto call = json::parse(script.substr(prefix.size(), script.size() - prefix.size() - 6));
+            EXPECT_EQ(call[0], "menu-command");
+            lists.push_back(call[1]);
+        }
+        return lists;
+    }
+};
+
+TEST_F(MenuBar, HoldsTheSevenMenusWithTheirItems) {
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->title(), "");
+    expectRows(*main, {{"Quillmere", "", Cmd, ""},
+                       {"File", "", Cmd, ""},
+                       {"Edit", "", Cmd, ""},
+                       {"Options", "", Cmd, ""},
+                       {"View", "", Cmd, ""},
+                       {"Window", "", Cmd, ""},
+                       {"Help", "", Cmd, ""}});
+    for (const auto& holder : main->items()) {
+        EXPECT_EQ(holder->submenu()->title(), holder->title());
+    }
+    expectRows(*menu(0), {{"About Quillmere", "", Cmd, "orderFrontStandardAboutPanel:"},
+                          {"Check for Updates\u2026", "", Cmd, "checkForUpdates:"},
+                          {"-", "", 0, ""},
+                          {"Services", "", Cmd, ""},
+                          {"-", "", 0, ""},
+                          {"Hide Quillmere", "h", Cmd, "hide:"},
+                          {"Hide Others", "h", ModifierOption | Cmd, "hideOtherApplications:"},
+                          {"Show All", "", Cmd, "unhideAllApplications:"},
+                          {"-", "", 0, ""},
+                          {"Quit Quillmere", "q", Cmd, "terminate:"}});
+    expectRows(*menu(1), {{"New Game", "n", Cmd, "fire:"},
+                          {"-", "", 0, ""},
+                          {"Difficulty", "", Cmd, ""},
+                          {"-", "", 0, ""},
+                          {"Close Window", "w", Cmd, "performClose:"}});
+    expectRows(*menu(1)->items()[2]->submenu(), {{"Moron", "", Cmd, "fire:"},
+                                                 {"Basic", "", Cmd, "fire:"},
+                                                 {"Advanced", "", Cmd, "fire:"},
+                                                 {"Expert", "", Cmd, "fire:"}});
+    expectRows(*menu(2), {{"Undo", "z", Cmd, "undo:"},
+                          {"Redo", "z", ModifierShift | Cmd, "redo:"},
+                          {"-", "", 0, ""},
+                          {"Cut", "x", Cmd, "cut:"},
+                          {"Copy", "c", Cmd, "copy:"},
+                          {"Paste", "v", Cmd, "paste:"},
+                          {"Select All", "a", Cmd, "selectAll:"}});
+    expectRows(*menu(3), {{"Sound", "", Cmd, "fire:"},
+                          {"Animate Cards", "", Cmd, "fire:"},
+                          {"Keep Cards Sorted", "", Cmd, "fire:"},
+                          {"Auto Coup Fourre", "", Cmd, "fire:"},
+                          {"-", "", 0, ""},
+                          {"Gin Rummy Rules", "", Cmd, "fire:"}});
+    expectRows(*menu(4), {{"Scores", "s", Cmd, "fire:"}, {"Card Counts", "k", Cmd, "fire:"}});
+    expectRows(*menu(5), {{"Minimize", "m", Cmd, "performMiniaturize:"}});
+    expectRows(*menu(6), {{"How to Play", "", Cmd, "fire:"}, {"About Quillmere", "", Cmd, "fire:"}});
+
+    EXPECT_EQ(menu(0)->items()[3]->submenu()->role(), MenuRole::Services);
+    EXPECT_TRUE(menu(0)->items()[3]->submenu()->items().empty());
+    EXPECT_EQ(menu(5)->role(), MenuRole::Windows);
+    EXPECT_EQ(menu(6)->role(), MenuRole::Help);
+}
+
+TEST_F(MenuBar, StartsWithTheDefaultStatesAndSendsNothing) {
+    std::vector<ControlState> options;
+    for (std::size_t i : {0, 1, 2, 3, 5}) {
+        options.push_back(item(3, i)->state());
+    }
+    using enum ControlState;
+    EXPECT_EQ(options, (std::vector<ControlState>{On, On, On, On, Off}));
+    EXPECT_EQ(level(0)->state(), Off);
+    EXPECT_EQ(level(1)->state(), Off);
+    EXPECT_EQ(level(2)->state(), On);
+    EXPECT_EQ(level(3)->state(), Off);
+    EXPECT_TRUE(app.webView().evaluations.empty());
+}
+
+TEST_F(MenuBar, EveryGameItemSendsItsCommand) {
+    struct Case {
+        std::shared_ptr<ActionItem> item;
+        json list;
+    } cases[] = {
+        {item(1, 0), {"new-game"}},
+        {level(0), {"difficulty", 0}},
+        {level(3), {"difficulty", 3}},
+        {level(3), {"difficulty", 3}},  // the selected level again still sends
+        {item(3, 0), {"sound", false}},
+        {item(3, 0), {"sound", true}},
+        {item(3, 1), {"animate-cards", false}},
+        {item(3, 2), {"keep-sorted", false}},
+        {item(3, 3), {"auto-coup", false}},
+        {item(3, 5), {"gin-rummy", true}},
+        {item(4, 0), {"show-scores"}},
+        {item(4, 1), {"show-card-counts"}},
+        {item(6, 0), {"help"}},
+        {item(6, 1), {"about"}},
+    };
+    std::vector<json> expected;
+    for (const Case& c : cases) {
+        c.item->target()->performAction("fire:", *c.item);
+        expected.push_back(c.list);
+    }
+    EXPECT_EQ(sent(), expected);
+    EXPECT_EQ(level(3)->state(), ControlState::On);
+    EXPECT_EQ(level(2)->state(), ControlState::Off);
+    EXPECT_EQ(level(0)->state(), ControlState::Off);
+}
+
+TEST_F(MenuBar, OptionStateFlipsBeforeSendingAndMixedTurnsOn) {
+    auto sound = item(3, 0);
+    bool stateWhenSent = false;
+    auto observer = sound->addObserver([&](MenuItem&) { stateWhenSent = sent().empty(); });
+    sound->setState(ControlState::Mixed);
+    sound->fire(nullptr);
+    EXPECT_EQ(sound->state(), ControlState::On);
+    EXPECT_TRUE(stateWhenSent);  // the state changed while nothing had been sent yet
+    EXPECT_EQ(sent(), std::vector<json>{json({"sound", true})});
+    sound->removeObserver(observer);
+}
+
+TEST_F(MenuBar, TheAboutPanelItemSendsNothing) {
+    auto about = menu(0)->items()[0];
+    EXPECT_EQ(about->target(), nullptr);  // the front end answers it
+    EXPECT_TRUE(sent().empty());
+}
+
+TEST(MenuCommands, WithTheDelegateGoneStatesFlipAndNothingIsSent) {
+    auto app = std::make_unique<testing::LaunchedApp>();
+    auto main = app->platform.app.mainMenu;
+    auto webView = app->platform.lastWebView;
+    app->delegate.reset();
+    auto sound = std::dynamic_pointer_cast<ActionItem>(main->items()[3]->submenu()->items()[0]);
+    auto expert = std::dynamic_pointer_cast<ActionItem>(
+        main->items()[1]->submenu()->items()[2]->submenu()->items()[3]);
+    sound->fire(nullptr);
+    expert->fire(nullptr);
+    EXPECT_EQ(sound->state(), ControlState::Off);
+    EXPECT_EQ(expert->state(), ControlState::On);
+    EXPECT_TRUE(webView->evaluations.empty());
+}
+
+TEST(MenuCommands, AnItemWithoutAHandlerDoesNothingAndHandlersGetTheItem) {
+    auto bare = std::make_shared<ActionItem>("Bare", "", nullptr);
+    bare->fire(nullptr);
+    ActionItem* received = nullptr;
+    auto item = std::make_shared<ActionItem>("Item", "", [&](ActionItem& fired) { received = &fired; });
+    MenuItem other("Other", "x:", "");
+    item->fire(&other);
+    EXPECT_EQ(received, item.get());
+    EXPECT_EQ(item->keyEquivalentModifierMask(), ModifierCommand);
+}
+
+}  // namespace
+}  // namespace qm::menus
