@@ -18,7 +18,7 @@ run_packages=(
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  python3 xdotool x11-utils openssl
+  python3 xdotool x11-utils x11-apps openssl
 )
 
 packages=("${run_packages[@]}")

@@ -47,6 +47,10 @@ class MenuItem : public std::enable_shared_from_this<MenuItem> {
     const std::shared_ptr<Menu>& submenu() const { return submenu_; }
     void setSubmenu(std::shared_ptr<Menu> submenu) { submenu_ = std::move(submenu); }
 
+    // Whether the item shows its state (a check mark) at all, as options do.
+    bool showsState() const { return showsState_; }
+    void setShowsState(bool shows) { showsState_ = shows; }
+
     ControlState state() const { return state_; }
     void setState(ControlState state);
     bool isHidden() const { return hidden_; }
@@ -67,6 +71,7 @@ class MenuItem : public std::enable_shared_from_this<MenuItem> {
     std::shared_ptr<Menu> submenu_;
     ControlState state_ = ControlState::Off;
     bool hidden_ = false;
+    bool showsState_ = false;
     bool separator_ = false;
     std::map<int, Observer> observers_;
     int nextObserver_ = 0;

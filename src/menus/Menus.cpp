@@ -72,6 +72,7 @@ std::shared_ptr<Menu> Menus::makeMainMenu(const MenuCommandSink& sink, Updater& 
 
     auto option = [&](const char* title, const char* command, ControlState state) {
         auto item = actionItem(title, "", optionHandler(sink, command));
+        item->setShowsState(true);
         item->setState(state);
         return item;
     };
@@ -151,6 +152,7 @@ void Menus::makeRadioGroup(const std::vector<std::shared_ptr<ActionItem>>& items
     }
     for (const auto& item : items) {
         ActionItem::Handler previous = item->handler();
+        item->setShowsState(true);
         item->setRadioGroup(group);
         // The group is held weakly: the items own their handlers, and the menu owns them.
         item->setHandler([group, previous](ActionItem& chosen) {

@@ -251,7 +251,8 @@ def window_geometry(window):
 
 
 def press(window, *keys):
-    subprocess.run(["xdotool", "windowactivate", "--sync", str(window)],
+    """Gives the window the keyboard focus (there is no window manager to do it) and types."""
+    subprocess.run(["xdotool", "windowfocus", "--sync", str(window)],
                    env={**os.environ, "DISPLAY": display().name}, capture_output=True)
     subprocess.run(["xdotool", "key", "--window", str(window), *keys],
                    env={**os.environ, "DISPLAY": display().name}, check=True)

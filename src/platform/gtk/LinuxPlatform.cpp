@@ -10,6 +10,7 @@
 #include "platform/gtk/NativeScreens.h"
 #include "platform/gtk/NativeWebView.h"
 #include "platform/gtk/NativeWindow.h"
+#include "platform/gtk/StandardActions.h"
 #include "platform/gtk/StdoutLines.h"
 #include "platform/gtk/Syslog.h"
 #include "platform/gtk/UnavailableUpdateFramework.h"
@@ -18,7 +19,11 @@ namespace qm::gtk {
 
 struct LinuxPlatform::Roles {
     explicit Roles(const std::string& programName)
-        : application(programName), bundle(FolderBundle::resourcePathOfExecutable()) {}
+        : application(programName),
+          bundle(FolderBundle::resourcePathOfExecutable()),
+          standardActions(application, bundle) {
+        application.setStandardActions(&standardActions);
+    }
 
     NativeApplication application;
     NativeScreens screens;
@@ -30,6 +35,7 @@ struct LinuxPlatform::Roles {
     Syslog systemLog;
     GioContentTypes contentTypes;
     UnavailableUpdateFramework updates;
+    StandardActions standardActions;
 };
 
 LinuxPlatform::LinuxPlatform(int argc, char** argv) : arguments_(argv + 1, argv + argc) {

@@ -4,6 +4,9 @@
 
 #include <csignal>
 
+#include "platform/gtk/NativeMenuBar.h"
+#include "platform/gtk/NativeWindow.h"
+
 namespace qm::gtk {
 
 NativeApplication::NativeApplication(std::string programName)
@@ -12,10 +15,12 @@ NativeApplication::NativeApplication(std::string programName)
           gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE))) {
     g_signal_connect(application_.get(), "startup", G_CALLBACK(onStartup), this);
     g_signal_connect(application_.get(), "activate", G_CALLBACK(onActivate), this);
+    g_signal_connect(application_.get(), "window-added", G_CALLBACK(onWindowAdded), this);
     g_signal_connect(application_.get(), "window-removed", G_CALLBACK(onWindowRemoved), this);
 }
 
 NativeApplication::~NativeApplication() {
+    menuBar_.reset();
     g_signal_handlers_disconnect_by_data(application_.get(), this);
 }
 
@@ -24,7 +29,25 @@ void NativeApplication::setDelegate(std::weak_ptr<platform::ApplicationDelegate>
 }
 
 void NativeApplication::setMainMenu(std::shared_ptr<menus::Menu> menu) {
-    mainMenu_ = std::move(menu);
+    menuBar_.reset();
+    if (menu && standardActions_ != nullptr) {
+        menuBar_ =
+            std::make_unique<NativeMenuBar>(application_.get(), std::move(menu), *standardActions_);
+    }
+}
+
+NativeWindow* NativeApplication::keyWindow() const {
+    if (NativeWindow* active =
+            NativeWindow::of(gtk_application_get_active_window(application_.get()))) {
+        return active;
+    }
+    for (GList* window = gtk_application_get_windows(application_.get()); window != nullptr;
+         window = window->next) {
+        if (NativeWindow* native = NativeWindow::of(GTK_WINDOW(window->data))) {
+            return native;
+        }
+    }
+    return nullptr;
 }
 
 void NativeApplication::terminate() {
@@ -73,8 +96,18 @@ void NativeApplication::onActivate(GApplication*, gpointer data) {
     }
 }
 
+void NativeApplication::onWindowAdded(GtkApplication*, GtkWindow*, gpointer data) {
+    auto* self = static_cast<NativeApplication*>(data);
+    if (self->menuBar_) {
+        self->menuBar_->validate();  // window actions now have a window to act on
+    }
+}
+
 void NativeApplication::onWindowRemoved(GtkApplication* application, GtkWindow*, gpointer data) {
     auto* self = static_cast<NativeApplication*>(data);
+    if (self->menuBar_) {
+        self->menuBar_->validate();
+    }
     if (gtk_application_get_windows(application) != nullptr || self->quitting_) {
         return;
     }

@@ -12,6 +12,7 @@ namespace qm::gtk {
 namespace {
 
 constexpr const char* cssClass = "quillmere-window";
+constexpr const char* dataKey = "quillmere-native-window";
 
 GdkSurface* surfaceOf(GtkWindow* window) {
     return gtk_native_get_surface(GTK_NATIVE(window));
@@ -38,13 +39,21 @@ NativeWindow::NativeWindow(GtkApplication* application, const NativeScreens& scr
     gtk_widget_set_size_request(content_, static_cast<int>(contentSize.width),
                                 static_cast<int>(contentSize.height));
     gtk_window_set_child(window, content_);
+    g_object_set_data(G_OBJECT(window), dataKey, this);
     g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), this);
     g_signal_connect(window, "map", G_CALLBACK(onMap), this);
 }
 
 NativeWindow::~NativeWindow() {
+    g_object_set_data(G_OBJECT(window_.get()), dataKey, nullptr);
     g_signal_handlers_disconnect_by_data(window_.get(), this);
     gtk_window_destroy(window_.get());
+}
+
+NativeWindow* NativeWindow::of(GtkWindow* window) {
+    return window != nullptr
+               ? static_cast<NativeWindow*>(g_object_get_data(G_OBJECT(window), dataKey))
+               : nullptr;
 }
 
 void NativeWindow::setTitle(const std::string& title) {
@@ -95,6 +104,8 @@ platform::Rect NativeWindow::frame() const {
         width = gdk_surface_get_width(surface);
         height = gdk_surface_get_height(surface);
     } else {
+        // Realized first: the window only gains its menu bar then, and that is part of it.
+        gtk_widget_realize(widget);
         int minimum = 0, natural = 0;
         gtk_widget_measure(widget, GTK_ORIENTATION_HORIZONTAL, -1, &minimum, &natural, nullptr,
                            nullptr);

@@ -37,6 +37,9 @@ class NativeWindow final : public platform::Window,
     void miniaturize() override;
 
     GtkWindow* gtkWindow() const { return window_.get(); }
+    const std::shared_ptr<platform::WebView>& contentView() const { return contentView_; }
+    // The NativeWindow showing a GtkWindow, or null for a window of GTK's own (a dialog).
+    static NativeWindow* of(GtkWindow* window);
 
   private:
     static gboolean onCloseRequest(GtkWindow* window, gpointer self);

@@ -60,7 +60,8 @@ struct MenuBar : ::testing::Test {
         constexpr std::string_view prefix = "window.__shell ? window.__shell.dispatch.apply(null, ";
         for (const auto& evaluation : app.webView().evaluations) {
             std::string script = evaluation.script;
-            auto call = json::parse(script.substr(prefix.size(), script.size() - prefix.size() - 6));
+            auto call =
+                json::parse(script.substr(prefix.size(), script.size() - prefix.size() - 6));
             EXPECT_EQ(call[0], "menu-command");
             lists.push_back(call[1]);
         }
@@ -115,7 +116,8 @@ TEST_F(MenuBar, HoldsTheSevenMenusWithTheirItems) {
                           {"Gin Rummy Rules", "", Cmd, "fire:"}});
     expectRows(*menu(4), {{"Scores", "s", Cmd, "fire:"}, {"Card Counts", "k", Cmd, "fire:"}});
     expectRows(*menu(5), {{"Minimize", "m", Cmd, "performMiniaturize:"}});
-    expectRows(*menu(6), {{"How to Play", "", Cmd, "fire:"}, {"About Quillmere", "", Cmd, "fire:"}});
+    expectRows(*menu(6),
+               {{"How to Play", "", Cmd, "fire:"}, {"About Quillmere", "", Cmd, "fire:"}});
 
     EXPECT_EQ(menu(0)->items()[3]->submenu()->role(), MenuRole::Services);
     EXPECT_TRUE(menu(0)->items()[3]->submenu()->items().empty());
@@ -205,7 +207,8 @@ TEST(MenuCommands, AnItemWithoutAHandlerDoesNothingAndHandlersGetTheItem) {
     auto bare = std::make_shared<ActionItem>("Bare", "", nullptr);
     bare->fire(nullptr);
     ActionItem* received = nullptr;
-    auto item = std::make_shared<ActionItem>("Item", "", [&](ActionItem& fired) { received = &fired; });
+    auto item =
+        std::make_shared<ActionItem>("Item", "", [&](ActionItem& fired) { received = &fired; });
     MenuItem other("Other", "x:", "");
     item->fire(&other);
     EXPECT_EQ(received, item.get());
