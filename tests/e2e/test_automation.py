@@ -81,6 +81,32 @@ class AutomationRun(AppTestCase):
         finally:
             running.kill()
 
+    def test_the_page_finds_the_shell_environment(self):
+        lines = self.automation("""
+            const context = new AudioContext();
+            const destination = context.destination;
+            const audio = document.createElement('audio');
+            audio.play().catch(() => {});
+            const input = document.createElement('input');
+            document.body.appendChild(input);
+            return {
+              platform: window.__shellPlatform,
+              bridge: typeof window.__shell.dispatch,
+              silenced: destination === context.destination && destination.gain.value === 0,
+              mutedMedia: audio.muted,
+              bodySelect: getComputedStyle(document.body).webkitUserSelect,
+              inputSelect: getComputedStyle(input).webkitUserSelect,
+            };
+        """)
+        self.assertEqual(eval_value(lines), {
+            "platform": "linux", "bridge": "function", "silenced": True, "mutedMedia": True,
+            "bodySelect": "none", "inputSelect": "text"})
+
+    def test_local_storage_survives_a_restart(self):
+        self.automation("localStorage.setItem('kept', 'across runs'); return 1")
+        lines = self.automation("return localStorage.getItem('kept')")
+        self.assertEqual(eval_value(lines), "across runs")
+
     def test_only_a_delay_does_nothing(self):
         running = self.app.start({"ShellDelay": "0"})
         try:
