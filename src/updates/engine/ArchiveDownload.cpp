@@ -1,0 +1,97 @@
+#include "updates/engine/ArchiveDownload.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+
+#include "updates/engine/AtomicFile.h"
+#include "updates/engine/UniqueFd.h"
+
+namespace qm::updates {
+
+namespace {
+
+bool writeAll(int fd, const char* bytes, std::size_t size) {
+    while (size > 0) {
+        ssize_t written = ::write(fd, bytes, size);
+        if (written < 0 && errno == EINTR) {
+            continue;
+        }
+        if (written <= 0) {
+            return false;
+        }
+        bytes += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+Result<std::string> ArchiveDownload::run(const FeedItem& item, const std::string& cacheFolder,
+                                         TransferLimits limits, const Progress& progress,
+                                         const std::atomic<bool>& cancelled) {
+    if (auto made = AtomicFile::makeFolders(cacheFolder); !made) {
+        return Failure{made.error()};
+    }
+    std::filesystem::path folder(cacheFolder);
+    std::string partial = (folder / (filePrefix + item.build.text() + ".part")).string();
+    std::string finished = (folder / (filePrefix + item.build.text() + ".archive")).string();
+    UniqueFd file(::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
+    if (!file) {
+        return Failure{"couldn't write the download to " + partial + ": " + std::strerror(errno)};
+    }
+
+    crypto_hash_sha256_state hash;
+    crypto_hash_sha256_init(&hash);
+    limits.maxBytes = item.size;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastReport;
+    auto sink = [&](const char* bytes, std::size_t size) {
+        crypto_hash_sha256_update(&hash, reinterpret_cast<const unsigned char*>(bytes), size);
+        return writeAll(file.get(), bytes, size);
+    };
+    auto report = [&](std::uint64_t received) {
+        // A few reports a second are plenty for a progress bar.
+        if (Clock::now() - lastReport >= std::chrono::milliseconds(100)) {
+            lastReport = Clock::now();
+            progress(received, item.size);
+        }
+        return !cancelled.load();
+    };
+    std::uint64_t received = 0;
+    auto counted = [&](const char* bytes, std::size_t size) {
+        received += size;
+        return sink(bytes, size);
+    };
+    auto fetched = HttpsTransfer::fetch(item.url, limits, counted, report);
+
+    auto fail = [&partial](std::string description) -> Result<std::string> {
+        ::unlink(partial.c_str());
+        return Failure{std::move(description)};
+    };
+    if (!fetched) {
+        return fail(fetched.error());
+    }
+    if (received != item.size) {
+        return fail("the download from " + item.url + " ended after " + std::to_string(received) +
+                    " of " + std::to_string(item.size) + " bytes");
+    }
+    std::array<std::uint8_t, crypto_hash_sha256_BYTES> digest{};
+    crypto_hash_sha256_final(&hash, digest.data());
+    if (sodium_memcmp(digest.data(), item.sha256.data(), digest.size()) != 0) {
+        return fail("the download from " + item.url + " does not match the feed's SHA-256");
+    }
+    if (::fsync(file.get()) != 0 || ::rename(partial.c_str(), finished.c_str()) != 0) {
+        return fail("couldn't keep the download in " + cacheFolder + ": " + std::strerror(errno));
+    }
+    progress(received, item.size);
+    return finished;
+}
+
+}  // namespace qm::updates

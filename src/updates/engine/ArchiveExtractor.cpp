@@ -1,0 +1,247 @@
+#include "updates/engine/ArchiveExtractor.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "updates/engine/UniqueFd.h"
+
+namespace qm::updates {
+
+namespace {
+
+struct ReaderDeleter {
+    void operator()(archive* reader) const { archive_read_free(reader); }
+};
+struct WriterDeleter {
+    void operator()(archive* writer) const { archive_write_free(writer); }
+};
+using Reader = std::unique_ptr<archive, ReaderDeleter>;
+using Writer = std::unique_ptr<archive, WriterDeleter>;
+
+constexpr int extractFlags = ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
+                             ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS | ARCHIVE_EXTRACT_TIME;
+
+// Only what a build archive is made of: tar, plain or compressed with gzip or xz.
+Result<Reader> openArchive(const std::string& path) {
+    Reader reader(archive_read_new());
+    if (!reader) {
+        return Failure{"couldn't read the update archive"};
+    }
+    archive_read_support_format_tar(reader.get());
+    archive_read_support_filter_gzip(reader.get());
+    archive_read_support_filter_xz(reader.get());
+    if (archive_read_open_filename(reader.get(), path.c_str(), 64 * 1024) != ARCHIVE_OK) {
+        return Failure{std::string("the update archive can't be read: ") +
+                       archive_error_string(reader.get())};
+    }
+    return reader;
+}
+
+std::string quoted(const char* name) {
+    return std::string("\"") + (name != nullptr ? name : "") + "\"";
+}
+
+Failure refused(const std::string& why) {
+    return {"the update archive was refused: " + why};
+}
+
+std::vector<std::string_view> parts(std::string_view text) {
+    std::vector<std::string_view> found;
+    while (!text.empty()) {
+        auto slash = text.find('/');
+        std::string_view part = text.substr(0, slash);
+        if (!part.empty() && part != ".") {
+            found.push_back(part);
+        }
+        if (slash == std::string_view::npos) {
+            break;
+        }
+        text.remove_prefix(slash + 1);
+    }
+    return found;
+}
+
+}  // namespace
+
+std::optional<std::string> ArchiveExtractor::relativeName(std::string_view name) {
+    if (name.empty() || name.front() == '/') {
+        return std::nullopt;
+    }
+    std::string relative;
+    for (std::string_view part : parts(name)) {
+        if (part == "..") {
+            return std::nullopt;
+        }
+        relative += (relative.empty() ? "" : "/") + std::string(part);
+    }
+    return relative;
+}
+
+bool ArchiveExtractor::linkStaysInside(const std::string& linkName, std::string_view target) {
+    if (target.empty() || target.front() == '/') {
+        return false;
+    }
+    // A link resolves from the real folder that holds it. ".." is allowed only before every
+    // name: after a name, which may itself be a link, the kernel would climb from wherever
+    // that link leads, which no reading of the text can tell.
+    auto depth = static_cast<long>(parts(linkName).size()) - 1;
+    bool named = false;
+    for (std::string_view part : parts(target)) {
+        if (part != "..") {
+            named = true;
+        } else if (named || --depth < 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Status ArchiveExtractor::extract(const std::string& archivePath, const std::string& stagingFolder) {
+    if (auto checked = inspect(archivePath); !checked) {
+        return checked;
+    }
+    return unpack(archivePath, stagingFolder);
+}
+
+// The first pass reads every header and writes nothing, so a bad entry anywhere, even the
+// last one, refuses the archive before anything lands on disk.
+Status ArchiveExtractor::inspect(const std::string& archivePath) {
+    auto reader = openArchive(archivePath);
+    if (!reader) {
+        return Failure{reader.error()};
+    }
+    archive_entry* entry = nullptr;
+    int status = ARCHIVE_OK;
+    bool any = false;
+    while ((status = archive_read_next_header(reader->get(), &entry)) == ARCHIVE_OK) {
+        any = true;
+        const char* name = archive_entry_pathname(entry);
+        auto relative = relativeName(name != nullptr ? name : "");
+        if (!relative) {
+            return refused(quoted(name) + " is an absolute path or climbs out with \"..\"");
+        }
+        if (archive_entry_hardlink(entry) != nullptr) {
+            return refused(quoted(name) + " is a hard link");
+        }
+        switch (archive_entry_filetype(entry)) {
+            case AE_IFREG:
+            case AE_IFDIR:
+                break;
+            case AE_IFLNK: {
+                const char* target = archive_entry_symlink(entry);
+                if (!linkStaysInside(*relative, target != nullptr ? target : "")) {
+                    return refused(quoted(name) + " is a link leading out (to " + quoted(target) +
+                                   ")");
+                }
+                break;
+            }
+            default:
+                return refused(quoted(name) +
+                               " is not a regular file, a folder or a symbolic link");
+        }
+        if (relative->empty() && archive_entry_filetype(entry) != AE_IFDIR) {
+            return refused(quoted(name) + " is not a folder");
+        }
+    }
+    if (status != ARCHIVE_EOF) {
+        return Failure{std::string("the update archive is damaged: ") +
+                       archive_error_string(reader->get())};
+    }
+    if (!any) {
+        return refused("it is empty");
+    }
+    return ok();
+}
+
+// libarchive's secure flags refuse absolute paths, so entries keep their relative names and
+// are written from inside the staging folder. The working folder belongs to the whole
+// process, so a thread of our own unshares it first and only that thread moves.
+Status ArchiveExtractor::unpack(const std::string& archivePath, const std::string& stagingFolder) {
+    UniqueFd folder(::open(stagingFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder) {
+        return Failure{"couldn't open the staging folder " + stagingFolder + ": " +
+                       std::strerror(errno)};
+    }
+    Status result = Failure{"the update archive was not unpacked"};
+    std::thread worker([&] {
+        if (::unshare(CLONE_FS) != 0 || ::fchdir(folder.get()) != 0) {
+            result =
+                Failure{std::string("couldn't enter the staging folder: ") + std::strerror(errno)};
+            return;
+        }
+        result = unpackHere(archivePath);
+    });
+    worker.join();
+    return result;
+}
+
+Status ArchiveExtractor::unpackHere(const std::string& archivePath) {
+    auto reader = openArchive(archivePath);
+    if (!reader) {
+        return Failure{reader.error()};
+    }
+    Writer writer(archive_write_disk_new());
+    if (!writer) {
+        return Failure{"couldn't unpack the update archive"};
+    }
+    // No owner, permission-bit or attribute restoring: files get the archive's mode under the
+    // umask, never set-user-id.
+    archive_write_disk_set_options(writer.get(), extractFlags);
+    archive_entry* entry = nullptr;
+    int status = ARCHIVE_OK;
+    while ((status = archive_read_next_header(reader->get(), &entry)) == ARCHIVE_OK) {
+        const char* name = archive_entry_pathname(entry);
+        auto relative = relativeName(name != nullptr ? name : "");
+        if (!relative || archive_entry_hardlink(entry) != nullptr) {
+            return refused(quoted(name) + " changed between two reads");
+        }
+        if (relative->empty()) {
+            continue;
+        }
+        archive_entry_set_pathname(entry, relative->c_str());
+        if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) {
+            return refused(quoted(name) + ": " + archive_error_string(writer.get()));
+        }
+        if (archive_entry_size(entry) > 0) {
+            const void* block = nullptr;
+            std::size_t size = 0;
+            la_int64_t offset = 0;
+            int read = ARCHIVE_OK;
+            while ((read = archive_read_data_block(reader->get(), &block, &size, &offset)) ==
+                   ARCHIVE_OK) {
+                if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) {
+                    return Failure{"couldn't write " + quoted(name) + ": " +
+                                   archive_error_string(writer.get())};
+                }
+            }
+            if (read != ARCHIVE_EOF) {
+                return Failure{"the update archive is damaged at " + quoted(name) + ": " +
+                               archive_error_string(reader->get())};
+            }
+        }
+        if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) {
+            return Failure{"couldn't finish " + quoted(name) + ": " +
+                           archive_error_string(writer.get())};
+        }
+    }
+    if (status != ARCHIVE_EOF) {
+        return Failure{std::string("the update archive is damaged: ") +
+                       archive_error_string(reader->get())};
+    }
+    if (archive_write_close(writer.get()) != ARCHIVE_OK) {
+        return Failure{std::string("couldn't finish unpacking: ") +
+                       archive_error_string(writer.get())};
+    }
+    return ok();
+}
+
+}  // namespace qm::updates

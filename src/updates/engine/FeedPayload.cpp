@@ -1,0 +1,136 @@
+#include "updates/engine/FeedPayload.h"
+
+#include <sodium.h>
+
+#include <algorithm>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "updates/engine/HttpsTransfer.h"
+
+namespace qm::updates {
+
+namespace {
+
+using nlohmann::json;
+
+Failure malformed(const std::string& why) {
+    return {"the update feed is malformed: " + why};
+}
+
+const json* field(const json& object, const char* name) {
+    auto found = object.find(name);
+    return found == object.end() ? nullptr : &*found;
+}
+
+std::optional<std::string> text(const json& object, const char* name) {
+    const json* value = field(object, name);
+    if (value == nullptr || !value->is_string()) {
+        return std::nullopt;
+    }
+    return value->get<std::string>();
+}
+
+std::optional<std::uint64_t> count(const json& object, const char* name) {
+    const json* value = field(object, name);
+    if (value == nullptr || !value->is_number_unsigned()) {
+        return std::nullopt;
+    }
+    return value->get<std::uint64_t>();
+}
+
+// Seconds since 1970; a time past what the clock can hold stays the latest it can.
+std::int64_t unixTime(const json& value) {
+    if (value.is_number_unsigned()) {
+        return static_cast<std::int64_t>(std::min<std::uint64_t>(
+            value.get<std::uint64_t>(), std::numeric_limits<std::int64_t>::max()));
+    }
+    return value.get<std::int64_t>();
+}
+
+Result<FeedItem> readItem(const json& entry, std::size_t index) {
+    std::string where = "item " + std::to_string(index + 1);
+    if (!entry.is_object()) {
+        return malformed(where + " is not an object");
+    }
+    auto build = text(entry, "buildVersion");
+    auto display = text(entry, "displayVersion");
+    auto platform = text(entry, "platform");
+    auto notes = text(entry, "notes");
+    auto url = text(entry, "url");
+    auto size = count(entry, "size");
+    auto hash = text(entry, "sha256");
+    if (!build || !display || !platform || !notes || !url || !size || !hash) {
+        return malformed(where + " lacks a field or has one of the wrong type");
+    }
+    auto version = Version::parse(*build);
+    if (!version) {
+        return malformed(where + " has the build version \"" + *build +
+                         "\", which is not 1 to 4 dot-separated numbers");
+    }
+    FeedItem item{*version, *display, *platform, *notes, *url, *size, {}};
+    if (!HttpsTransfer::isHttps(item.url)) {
+        return malformed(where + "'s address does not use https");
+    }
+    if (item.size == 0 ||
+        item.size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+        return malformed(where + "'s size is out of range");
+    }
+    std::size_t length = 0;
+    const char* end = nullptr;
+    if (hash->size() != 2 * item.sha256.size() ||
+        sodium_hex2bin(item.sha256.data(), item.sha256.size(), hash->data(), hash->size(), nullptr,
+                       &length, &end) != 0 ||
+        length != item.sha256.size()) {
+        return malformed(where + "'s SHA-256 is not 64 hexadecimal digits");
+    }
+    return item;
+}
+
+}  // namespace
+
+Result<FeedPayload> FeedPayload::parse(std::string_view source) {
+    json document = json::parse(source.begin(), source.end(), nullptr, false);
+    if (document.is_discarded() || !document.is_object()) {
+        return malformed("the payload is not a JSON object");
+    }
+    auto schema = count(document, "schema");
+    if (!schema || *schema != schemaVersion) {
+        return malformed("the schema is not version " + std::to_string(schemaVersion));
+    }
+    FeedPayload payload;
+    auto applicationId = text(document, "applicationId");
+    auto serial = count(document, "serial");
+    const json* expires = field(document, "expires");
+    const json* items = field(document, "items");
+    if (!applicationId || !serial || expires == nullptr || !expires->is_number_integer() ||
+        items == nullptr || !items->is_array()) {
+        return malformed("a field is missing or has the wrong type");
+    }
+    payload.applicationId = *applicationId;
+    payload.serial = *serial;
+    payload.expires = unixTime(*expires);
+    for (std::size_t i = 0; i < items->size(); ++i) {
+        auto item = readItem((*items)[i], i);
+        if (!item) {
+            return Failure{item.error()};
+        }
+        payload.items.push_back(std::move(*item));
+    }
+    return payload;
+}
+
+std::optional<FeedItem> FeedPayload::newestFor(const std::string& platform,
+                                               const Version& current) const {
+    std::optional<FeedItem> newest;
+    for (const FeedItem& item : items) {
+        if (item.platform == platform && item.build > current &&
+            (!newest || item.build > newest->build)) {
+            newest = item;
+        }
+    }
+    return newest;
+}
+
+}  // namespace qm::updates

@@ -1,0 +1,91 @@
+#include "updates/engine/InstallAttempt.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <system_error>
+
+#include "updates/engine/ArchiveExtractor.h"
+#include "updates/engine/FolderSwap.h"
+#include "updates/engine/StagedBuild.h"
+
+namespace qm::updates {
+
+Result<std::shared_ptr<InstallAttempt>> InstallAttempt::begin(const FeedItem& item,
+                                                              const UpdateEngineConfig& config) {
+    auto lock = InstallLock::acquire(config.stateFolder);
+    if (!lock) {
+        return Failure{lock.error()};
+    }
+    // Made before the download: a folder we can't write fails here, before any bytes are
+    // fetched for nothing.
+    auto staging = StagedBuild::create(config.applicationFolder, item.build.text(), item.url);
+    if (!staging) {
+        return Failure{staging.error()};
+    }
+    return std::shared_ptr<InstallAttempt>(
+        new InstallAttempt(item, config, std::move(*lock), std::move(*staging)));
+}
+
+InstallAttempt::InstallAttempt(FeedItem item, const UpdateEngineConfig& config, InstallLock lock,
+                               std::string staging)
+    : item_(std::move(item)),
+      config_(config),
+      lock_(std::move(lock)),
+      staging_(std::move(staging)) {}
+
+InstallAttempt::~InstallAttempt() {
+    if (!staging_.empty()) {
+        StagedBuild::remove(staging_);
+    }
+    if (!archive_.empty()) {
+        ::unlink(archive_.c_str());
+    }
+}
+
+Status InstallAttempt::download(const ArchiveDownload::Progress& progress,
+                                const std::atomic<bool>& cancelled) {
+    auto archive = ArchiveDownload::run(item_, config_.cacheFolder, config_.archiveLimits(),
+                                        progress, cancelled);
+    if (!archive) {
+        return Failure{archive.error()};
+    }
+    archive_ = *archive;
+    return ok();
+}
+
+Status InstallAttempt::unpack() {
+    if (auto unpacked = ArchiveExtractor::extract(archive_, staging_); !unpacked) {
+        return unpacked;
+    }
+    return StagedBuild::verify(staging_, config_.applicationFolder, config_.applicationId,
+                               item_.build);
+}
+
+Status InstallAttempt::swapIn() {
+    auto old = FolderSwap::exchange(staging_, config_.applicationFolder);
+    if (!old) {
+        return Failure{old.error()};
+    }
+    // The running program's files go with the old tree; what it has open stays readable.
+    StagedBuild::remove(*old);
+    staging_.clear();
+    return ok();
+}
+
+void InstallAttempt::sweepLeftovers(const UpdateEngineConfig& config) {
+    auto lock = InstallLock::acquire(config.stateFolder);
+    if (!lock) {
+        return;
+    }
+    StagedBuild::sweep(config.applicationFolder);
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(config.cacheFolder, error)) {
+        if (entry.path().filename().string().rfind(ArchiveDownload::filePrefix, 0) == 0 &&
+            entry.is_regular_file(error)) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
+}
+
+}  // namespace qm::updates
