@@ -39,6 +39,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
     void applicationDidFinishLaunching() override;
     bool applicationShouldTerminateAfterLastWindowClosed() override { return true; }
     platform::TerminateReply applicationShouldTerminate() override;
+    bool terminationPending() const override { return quitCheckRunning_; }
 
     // WindowDelegate: the close button acts as Quit.
     bool windowShouldClose() override;

@@ -18,6 +18,9 @@ class ApplicationDelegate {
     virtual void applicationDidFinishLaunching() = 0;
     virtual bool applicationShouldTerminateAfterLastWindowClosed() = 0;
     virtual TerminateReply applicationShouldTerminate() = 0;
+    // A termination request answered Cancel is still being decided (the page or the user is
+    // being asked); false once it has ended, whichever way.
+    virtual bool terminationPending() const = 0;
 };
 
 // The application object and its main loop.

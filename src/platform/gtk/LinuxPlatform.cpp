@@ -13,7 +13,12 @@
 #include "platform/gtk/StandardActions.h"
 #include "platform/gtk/StdoutLines.h"
 #include "platform/gtk/Syslog.h"
+// The engine library defines QM_UPDATE_ENGINE; a build without it keeps the placeholder.
+#ifdef QM_UPDATE_ENGINE
+#include "platform/gtk/UpdateEngineFramework.h"
+#else
 #include "platform/gtk/UnavailableUpdateFramework.h"
+#endif
 
 namespace qm::gtk {
 
@@ -34,12 +39,19 @@ struct LinuxPlatform::Roles {
     StdoutLines standardOutput;
     Syslog systemLog;
     GioContentTypes contentTypes;
+#ifdef QM_UPDATE_ENGINE
+    UpdateEngineFramework updates{application, bundle};
+#else
     UnavailableUpdateFramework updates;
+#endif
     StandardActions standardActions;
 };
 
 LinuxPlatform::LinuxPlatform(int argc, char** argv) : arguments_(argv + 1, argv + argc) {
     roles_ = std::make_unique<Roles>(argc > 0 ? argv[0] : "quillmere");
+#ifdef QM_UPDATE_ENGINE
+    roles_->updates.setLaunchArguments(arguments_);
+#endif
 }
 
 LinuxPlatform::~LinuxPlatform() = default;

@@ -62,6 +62,11 @@ void NativeApplication::terminate() {
     g_application_quit(G_APPLICATION(application_.get()));
 }
 
+bool NativeApplication::terminationPending() const {
+    auto delegate = delegate_.lock();
+    return delegate && delegate->terminationPending();
+}
+
 int NativeApplication::run() {
     // GtkApplication would read the command line for options of its own; the launch options
     // are read elsewhere, so it gets the program name alone.

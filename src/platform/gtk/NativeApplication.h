@@ -40,6 +40,8 @@ class NativeApplication final : public platform::Application {
     bool prohibited() const { return prohibited_; }
     // The application has decided to end; the main loop is stopping.
     bool quitting() const { return quitting_; }
+    // A termination request is still being decided by the delegate.
+    bool terminationPending() const;
 
   private:
     static void onStartup(GApplication*, gpointer self);
