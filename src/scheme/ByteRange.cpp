@@ -33,13 +33,13 @@ std::optional<ByteRange> ByteRange::parse(std::string_view header, std::int64_t 
     if (length <= 0 || !header.starts_with(prefix) || header.find(',') != std::string_view::npos) {
         return std::nullopt;
     }
-    std::string_view spec = header.substr(prefix.size());
-    std::size_t dash = spec.find('-');
-    if (dash == std::string_view::npos || spec.find('-', dash + 1) != std::string_view::npos) {
+    std::string_view ranges = header.substr(prefix.size());
+    std::size_t dash = ranges.find('-');
+    if (dash == std::string_view::npos || ranges.find('-', dash + 1) != std::string_view::npos) {
         return std::nullopt;
     }
-    std::string_view first = spec.substr(0, dash);
-    std::string_view second = spec.substr(dash + 1);
+    std::string_view first = ranges.substr(0, dash);
+    std::string_view second = ranges.substr(dash + 1);
 
     std::int64_t start = 0;
     std::int64_t last = 0;

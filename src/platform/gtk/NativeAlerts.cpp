@@ -45,10 +45,10 @@ void show(const platform::Alert& alert, GtkWindow* parent, platform::AlertComple
                                                  alert.informativeText.c_str());
     }
     for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
-        const platform::AlertButton& spec = alert.buttons[i];
+        const platform::AlertButton& entry = alert.buttons[i];
         GtkWidget* button =
-            gtk_dialog_add_button(GTK_DIALOG(dialog), spec.title.c_str(), static_cast<int>(i));
-        if (spec.hasDestructiveAction) {
+            gtk_dialog_add_button(GTK_DIALOG(dialog), entry.title.c_str(), static_cast<int>(i));
+        if (entry.hasDestructiveAction) {
             gtk_widget_add_css_class(button, "destructive-action");
         }
     }

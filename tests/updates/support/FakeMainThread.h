@@ -1,0 +1,34 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "updates/engine/MainThread.h"
+
+namespace qm::updates::test {
+
+// The test's own thread plays the main loop: posted work waits until runUntil runs it there.
+// Timers never fire by themselves; fireTimers runs the ones due so far.
+class FakeMainThread final : public MainThread {
+  public:
+    void post(std::function<void()> work) override;
+    void postAfter(std::chrono::milliseconds delay, std::function<void()> work) override;
+
+    // Runs posted work until done() holds; false when the time ran out first.
+    bool runUntil(const std::function<bool()>& done, std::chrono::seconds timeout);
+    void fireTimers();
+
+    std::vector<std::chrono::milliseconds> timerDelays;
+
+  private:
+    std::mutex mutex_;
+    std::condition_variable posted_;
+    std::deque<std::function<void()>> work_;
+    std::vector<std::function<void()>> timers_;
+};
+
+}  // namespace qm::updates::test

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/UpdateFramework.h"
+
+namespace qm::updates::test {
+
+// Each delegate event as one line, in the order they came.
+class RecordingDelegate final : public platform::UpdaterDelegate {
+  public:
+    void didFindValidUpdate(const platform::UpdateItem& item) override {
+        events.push_back("found " + item.displayVersionString + " (build " + item.versionString +
+                         ")");
+    }
+    void didNotFindUpdate() override { events.push_back("none"); }
+    void didDownloadUpdate(const platform::UpdateItem& item) override {
+        events.push_back("downloaded " + item.versionString);
+    }
+    void willInstallUpdate(const platform::UpdateItem& item) override {
+        events.push_back("installing " + item.versionString);
+    }
+    void didAbortWithError(const std::string& description) override {
+        events.push_back("error: " + description);
+    }
+    void canCheckForUpdatesChanged() override { ++canCheckChanges; }
+
+    std::vector<std::string> events;
+    int canCheckChanges = 0;
+};
+
+}  // namespace qm::updates::test
