@@ -107,6 +107,13 @@ TEST_F(Feeds, EachRefusedFeedGivesExactlyOneErrorEvent) {
          },
          "address does not use https"},
         {"no envelope", [&] { serveFeed(goodPayload().dump()); }, "not a signed feed"},
+        {"builds for another platform only",
+         [&] {
+             json feed = goodPayload();
+             feed["items"][0]["platform"] = "linux-aarch64";
+             publish(feed);
+         },
+         "no build for linux-"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -124,11 +131,15 @@ TEST_F(Feeds, EachRefusedFeedGivesExactlyOneErrorEvent) {
     }
 }
 
-// An item for another machine is not an error: one feed serves every platform, so this machine
-// simply has no update.
+// One feed may serve several machines: a newer build for another one is not offered here,
+// and this machine, which has a build of its own in the feed, simply has no update.
 TEST_F(Feeds, ABuildForAnotherPlatformIsNotOffered) {
     json feed = goodPayload();
-    feed["items"][0]["platform"] = "linux-aarch64";
+    json other = feed["items"][0];
+    other["platform"] = "linux-aarch64";
+    other["buildVersion"] = "3";
+    feed["items"][0]["buildVersion"] = "1";
+    feed["items"].push_back(other);
     publish(feed);
     EXPECT_EQ(runCycle(), std::vector<std::string>{"none"});
     EXPECT_EQ(user_->upToDate, 1);

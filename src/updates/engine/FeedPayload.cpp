@@ -121,6 +121,12 @@ Result<FeedPayload> FeedPayload::parse(std::string_view source) {
     return payload;
 }
 
+bool FeedPayload::servesPlatform(const std::string& platform) const {
+    return items.empty() ||
+           std::any_of(items.begin(), items.end(),
+                       [&platform](const FeedItem& item) { return item.platform == platform; });
+}
+
 std::optional<FeedItem> FeedPayload::newestFor(const std::string& platform,
                                                const Version& current) const {
     std::optional<FeedItem> newest;

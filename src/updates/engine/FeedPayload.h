@@ -40,6 +40,9 @@ struct FeedPayload {
     // the whole payload.
     static Result<FeedPayload> parse(std::string_view text);
 
+    // Whether the feed has builds for the platform, or none published at all yet.
+    bool servesPlatform(const std::string& platform) const;
+
     // The newest item for the platform that is strictly newer than the running build.
     std::optional<FeedItem> newestFor(const std::string& platform, const Version& current) const;
 };

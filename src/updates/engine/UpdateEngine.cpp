@@ -116,6 +116,12 @@ void UpdateEngine::checked(Result<FeedPayload> result) {
         fail(result.error(), userInitiated_);
         return;
     }
+    // A feed with builds for other machines only is not this machine's feed at all: most
+    // likely a wrong address, which nobody would notice behind "No update".
+    if (!result->servesPlatform(config_.platform)) {
+        fail("the update feed has no build for " + config_.platform, userInitiated_);
+        return;
+    }
     state_.lastCheck = wallClock();
     state_.highestSerial = std::max(state_.highestSerial, result->serial);
     saveState();
