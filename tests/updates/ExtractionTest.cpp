@@ -1,4 +1,8 @@
 // Crafted archives, signed and hashed correctly, so only the unpacking can stop them.
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -8,6 +12,7 @@
 #include "updates/engine/ArchiveExtractor.h"
 #include "updates/engine/FolderSwap.h"
 #include "updates/engine/InstallLock.h"
+#include "updates/engine/UniqueFd.h"
 
 namespace qm::updates::test {
 namespace {
@@ -111,17 +116,33 @@ TEST_F(Extraction, AnotherInstanceInstallingMakesThisOneStop) {
     EXPECT_NE(events[1].find("another running copy"), std::string::npos) << events[1];
 }
 
-TEST_F(Extraction, AFolderTheUserCannotWriteSaysWhereToDownloadByHand) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write anywhere";
+// Takes away the right to write in a folder; root ignores permissions, so for root the folder
+// is made immutable instead. Gives false when neither can be done here.
+bool setWritable(const std::string& folder, bool writable) {
+    if (::geteuid() != 0) {
+        fs::permissions(folder, fs::perms::owner_write,
+                        writable ? fs::perm_options::add : fs::perm_options::remove);
+        return true;
     }
+    UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    int flags = 0;
+    if (!fd || ::ioctl(fd.get(), FS_IOC_GETFLAGS, &flags) != 0) {
+        return false;
+    }
+    flags = writable ? flags & ~FS_IMMUTABLE_FL : flags | FS_IMMUTABLE_FL;
+    return ::ioctl(fd.get(), FS_IOC_SETFLAGS, &flags) == 0;
+}
+
+TEST_F(Extraction, AFolderTheUserCannotWriteSaysWhereToDownloadByHand) {
     std::string archive = TestArchive::build("2", applicationId).bytes();
     std::string url = serve(archive);
     publish(payload({item("2", url, archive)}));
     user_->choice = UpdateChoice::Install;
-    fs::permissions(root_, fs::perms::owner_write, fs::perm_options::remove);
+    if (!setWritable(root_, false)) {
+        GTEST_SKIP() << "this file system cannot make a folder unwritable for root";
+    }
     auto events = runCycle();
-    fs::permissions(root_, fs::perms::owner_write, fs::perm_options::add);
+    setWritable(root_, true);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_NE(events[1].find("can't write to " + root_), std::string::npos) << events[1];
     EXPECT_NE(events[1].find("download it by hand from " + url), std::string::npos);
