@@ -12,13 +12,8 @@ Updater::Updater(platform::Platform& platform, std::shared_ptr<const LaunchOptio
       checkNow_(options_->contains("ShellCheckForUpdates")) {}
 
 bool Updater::hasUpdateFeed() const {
-    const nlohmann::json& info = platform_.bundle().infoDictionary();
-    auto text = [&info](const char* key) {
-        auto found = info.is_object() ? info.find(key) : info.end();
-        return found != info.end() && found->is_string() ? found->get<std::string>()
-                                                         : std::string();
-    };
-    return !text(feedURLKey).empty() && !text(publicKeyKey).empty();
+    const platform::Bundle& bundle = platform_.bundle();
+    return !bundle.infoText(feedURLKey).empty() && !bundle.infoText(publicKeyKey).empty();
 }
 
 void Updater::start() {

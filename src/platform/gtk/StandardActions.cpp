@@ -25,12 +25,6 @@ const std::map<std::string, platform::EditingCommand>& editingCommands() {
     return commands;
 }
 
-std::string infoText(const platform::Bundle& bundle, const char* key, const char* fallback) {
-    const nlohmann::json& info = bundle.infoDictionary();
-    auto found = info.find(key);
-    return found != info.end() && found->is_string() ? found->get<std::string>() : fallback;
-}
-
 }  // namespace
 
 bool StandardActions::canPerform(const std::string& action) const {
@@ -70,8 +64,11 @@ void StandardActions::perform(const std::string& action) {
 }
 
 void StandardActions::showAbout() {
-    std::string name = infoText(bundle_, "Name", "Quillmere");
-    std::string version = infoText(bundle_, "DisplayVersion", "");
+    std::string name = bundle_.infoText("Name");
+    if (name.empty()) {
+        name = "Quillmere";
+    }
+    std::string version = bundle_.infoText("DisplayVersion");
     NativeWindow* window = application_.keyWindow();
     gtk_show_about_dialog(window != nullptr ? window->gtkWindow() : nullptr, "program-name",
                           name.c_str(), "version", version.c_str(), "modal", TRUE, nullptr);

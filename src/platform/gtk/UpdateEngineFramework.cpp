@@ -22,12 +22,7 @@ UpdateEngineFramework::UpdateEngineFramework(NativeApplication& application,
     : application_(application), bundle_(bundle) {}
 
 updates::UpdateEngineConfig UpdateEngineFramework::config(bool automation) const {
-    const nlohmann::json& info = bundle_.infoDictionary();
-    auto text = [&info](const char* key) {
-        auto found = info.is_object() ? info.find(key) : info.end();
-        return found != info.end() && found->is_string() ? found->get<std::string>()
-                                                         : std::string();
-    };
+    auto text = [this](const char* key) { return bundle_.infoText(key); };
     updates::UpdateEngineConfig config;
     config.feedURL = text(Updater::feedURLKey);
     config.publicKey = text(Updater::publicKeyKey);
