@@ -52,7 +52,6 @@ class AppDelegate final : public platform::ApplicationDelegate,
     const std::shared_ptr<GameShell>& shell() const { return shell_; }
     bool forceQuit() const { return forceQuit_; }
     bool quitCheckRunning() const { return quitCheckRunning_; }
-    bool quitCheckPending() const { return static_cast<bool>(quitCheckAnswer_); }
 
     // The menu's command sink: "menu-command" to the page with the command and its arguments.
     void sendMenuCommand(const std::string& command,

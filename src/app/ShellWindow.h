@@ -17,7 +17,6 @@ class ShellWindow {
         : window_(std::move(window)), automationMode_(automationMode) {}
 
     platform::Window& window() const { return *window_; }
-    const std::shared_ptr<platform::Window>& platformWindow() const { return window_; }
 
     platform::Rect constrainFrameRect(platform::Rect proposed,
                                       const std::optional<platform::Screen>& screen) const;
