@@ -3,7 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/LaunchOptions.h"
-#include "platform/gtk/LinuxPlatform.h"
+#include "ui/gtk/LinuxPlatform.h"
 
 int main(int argc, char** argv) {
     // A reader of our output that goes away must not end the game.

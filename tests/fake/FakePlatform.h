@@ -222,7 +222,7 @@ class FakeWebView final : public WebView {
 };
 
 class FakeUpdaterController final : public UpdaterController {
-public:
+  public:
     std::optional<std::string> startUpdater() override {
         ++starts;
         return startError;
@@ -240,7 +240,7 @@ public:
 };
 
 class FakeUpdateFramework final : public UpdateFramework {
-public:
+  public:
     std::shared_ptr<UpdaterController> makeController(
         std::weak_ptr<UpdaterDelegate> delegate) override {
         auto controller = std::make_shared<FakeUpdaterController>();

@@ -2,7 +2,7 @@
 
 #include "app/ShellWindow.h"
 #include "fake/FakePlatform.h"
-#include "platform/gtk/X11Coordinates.h"
+#include "ui/gtk/X11Coordinates.h"
 
 namespace qm {
 namespace {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "menus/MenuItem.h"
-#include "platform/gtk/Accelerators.h"
+#include "ui/gtk/Accelerators.h"
 
 namespace qm::gtk {
 namespace {

@@ -92,8 +92,8 @@ TEST_F(Updates, AFrameworkThatCannotStartIsLoggedAndLeftOut) {
     platform.updates.startError = "no engine: 100% sure";
     make({}, feed);
     updater->start();
-    EXPECT_EQ(logged(),
-              std::vector<std::string>{"Couldn't start checking for updates: no engine: 100% sure"});
+    EXPECT_EQ(logged(), std::vector<std::string>{
+                            "Couldn't start checking for updates: no engine: 100% sure"});
     EXPECT_FALSE(updater->isRunning());
     EXPECT_FALSE(updater->validateMenuItem(*item));
     EXPECT_FALSE(item->isHidden());
@@ -130,9 +130,9 @@ TEST_F(Updates, TheItemHearsWhenCheckingBecomesPossible) {
 TEST(UpdaterAtLaunch, StartsLastAndOnlyOnce) {
     testing::LaunchedApp app;
     ASSERT_TRUE(app.delegate->updater());
-    EXPECT_EQ(app.platform.log.lines,
-              std::vector<std::string>{
-                  "This build has no update feed, so it won't check for updates"});
+    EXPECT_EQ(
+        app.platform.log.lines,
+        std::vector<std::string>{"This build has no update feed, so it won't check for updates"});
 }
 
 }  // namespace

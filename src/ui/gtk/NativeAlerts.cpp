@@ -1,0 +1,90 @@
+#include "ui/gtk/NativeAlerts.h"
+
+#include <gtk/gtk.h>
+
+#include "ui/gtk/NativeWindow.h"
+
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+
+namespace qm::gtk {
+
+namespace {
+
+GtkMessageType messageType(platform::AlertStyle style) {
+    switch (style) {
+        case platform::AlertStyle::Informational:
+            return GTK_MESSAGE_INFO;
+        case platform::AlertStyle::Critical:
+            return GTK_MESSAGE_ERROR;
+        case platform::AlertStyle::Warning:
+            break;
+    }
+    return GTK_MESSAGE_WARNING;
+}
+
+// Which button Return presses: the one whose key is "\r", else the first one that has no key
+// of its own set.
+int defaultButton(const platform::Alert& alert) {
+    for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
+        if (alert.buttons[i].keyEquivalent == "\r") {
+            return static_cast<int>(i);
+        }
+    }
+    if (!alert.buttons.empty() && !alert.buttons.front().keyEquivalent) {
+        return 0;
+    }
+    return -1;
+}
+
+void show(const platform::Alert& alert, GtkWindow* parent, platform::AlertCompletion completion) {
+    GtkWidget* dialog = gtk_message_dialog_new(
+        parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
+        messageType(alert.style), GTK_BUTTONS_NONE, "%s", alert.messageText.c_str());
+    if (!alert.informativeText.empty()) {
+        gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
+                                                 alert.informativeText.c_str());
+    }
+    for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
+        const platform::AlertButton& entry = alert.buttons[i];
+        GtkWidget* button =
+            gtk_dialog_add_button(GTK_DIALOG(dialog), entry.title.c_str(), static_cast<int>(i));
+        if (entry.hasDestructiveAction) {
+            gtk_widget_add_css_class(button, "destructive-action");
+        }
+    }
+    if (int button = defaultButton(alert); button >= 0) {
+        gtk_dialog_set_default_response(GTK_DIALOG(dialog), button);
+    }
+    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
+    auto* held = new platform::AlertCompletion(std::move(completion));
+    g_signal_connect_data(dialog, "response",
+                          G_CALLBACK(+[](GtkDialog* dialog, int response, gpointer data) {
+                              auto* done = static_cast<platform::AlertCompletion*>(data);
+                              int code = response >= 0 ? platform::AlertFirstButtonReturn + response
+                                                       : platform::AlertNoButtonReturn;
+                              // Disconnect first: destroying the dialog must not answer a second
+                              // time.
+                              g_signal_handlers_disconnect_by_data(dialog, data);
+                              gtk_window_destroy(GTK_WINDOW(dialog));
+                              (*done)(code);
+                              delete done;
+                          }),
+                          held, nullptr, GConnectFlags(0));
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
+}  // namespace
+
+void NativeAlerts::beginSheetModal(const platform::Alert& alert, platform::Window& window,
+                                   platform::AlertCompletion completion) {
+    auto* native = dynamic_cast<NativeWindow*>(&window);
+    show(alert, native != nullptr ? native->gtkWindow() : nullptr, std::move(completion));
+}
+
+void NativeAlerts::runModal(const platform::Alert& alert, platform::AlertCompletion completion) {
+    show(alert, nullptr, std::move(completion));
+}
+
+}  // namespace qm::gtk
+
+G_GNUC_END_IGNORE_DEPRECATIONS

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <gtk/gtk.h>
+
+#include "platform/Window.h"
+#include "ui/gtk/GObjectRef.h"
+
+namespace qm::gtk {
+
+class NativeScreens;
+
+// A GtkApplicationWindow whose content area keeps the content size even while the web view
+// in it is hidden, so the background colour shows until the page has loaded.
+class NativeWindow final : public platform::Window,
+                           public std::enable_shared_from_this<NativeWindow> {
+  public:
+    NativeWindow(GtkApplication* application, const NativeScreens& screens,
+                 platform::Size contentSize, unsigned styleMask, bool prohibited);
+    ~NativeWindow() override;
+
+    void setTitle(const std::string& title) override;
+    void setBackgroundColor(platform::Color color) override;
+    void setContentView(std::shared_ptr<platform::WebView> view) override;
+    void setDelegate(std::weak_ptr<platform::WindowDelegate> delegate) override;
+
+    platform::Rect frame() const override;
+    void setFrameOrigin(platform::Point origin) override;
+    platform::Rect constrainFrameRect(platform::Rect proposed,
+                                      const std::optional<platform::Screen>& screen) const override;
+    void center() override;
+    void makeKeyAndOrderFront() override;
+    void orderFrontRegardless() override;
+    void performClose() override;
+    void miniaturize() override;
+
+    GtkWindow* gtkWindow() const { return window_.get(); }
+    const std::shared_ptr<platform::WebView>& contentView() const { return contentView_; }
+    // The NativeWindow showing a GtkWindow, or null for a window of GTK's own (a dialog).
+    static NativeWindow* of(GtkWindow* window);
+
+  private:
+    static gboolean onCloseRequest(GtkWindow* window, gpointer self);
+    static void onMap(GtkWidget* widget, gpointer self);
+    void applyPosition();
+    void showWithoutFocus();
+
+    GObjectRef<GtkWindow> window_;
+    GtkWidget* content_;  // owned by the window
+    GObjectRef<GtkCssProvider> css_;
+    const NativeScreens& screens_;
+    const bool prohibited_;
+    std::weak_ptr<platform::WindowDelegate> delegate_;
+    std::shared_ptr<platform::WebView> contentView_;
+    // Where the window's top-left corner goes, in X11 root coordinates (logical pixels).
+    std::optional<platform::Point> x11Position_;
+};
+
+}  // namespace qm::gtk

@@ -1,0 +1,113 @@
+#include "ui/gtk/SchemeTaskAdapter.h"
+
+#include <gio/gio.h>
+#include <libsoup/soup.h>
+
+namespace qm::gtk {
+
+namespace {
+
+using HandlerRef = std::shared_ptr<platform::URLSchemeHandler>;
+
+GBytes* bytesOf(const platform::ByteSlice& slice) {
+    if (!slice.bytes || slice.length == 0) {
+        return g_bytes_new(nullptr, 0);
+    }
+    // The GBytes holds its own reference to the mapping, so WebKit may read it after the
+    // task is gone.
+    auto* keep = new std::shared_ptr<const platform::Bytes>(slice.bytes);
+    return g_bytes_new_with_free_func(
+        slice.data(), slice.length,
+        [](gpointer data) { delete static_cast<std::shared_ptr<const platform::Bytes>*>(data); },
+        keep);
+}
+
+}  // namespace
+
+SchemeTaskAdapter::SchemeTaskAdapter(WebKitURISchemeRequest* request)
+    : request_(GObjectRef<WebKitURISchemeRequest>::retain(request)) {}
+
+void SchemeTaskAdapter::registerScheme(WebKitWebContext* context, const std::string& scheme,
+                                       std::shared_ptr<platform::URLSchemeHandler> handler) {
+    webkit_web_context_register_uri_scheme(
+        context, scheme.c_str(),
+        [](WebKitURISchemeRequest* request, gpointer data) {
+            SchemeTaskAdapter task(request);
+            (*static_cast<HandlerRef*>(data))->startURLSchemeTask(task);
+        },
+        new HandlerRef(std::move(handler)),
+        [](gpointer data) { delete static_cast<HandlerRef*>(data); });
+}
+
+std::optional<std::string> SchemeTaskAdapter::requestURL() const {
+    const char* uri = webkit_uri_scheme_request_get_uri(request_.get());
+    if (uri == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(uri);
+}
+
+std::string SchemeTaskAdapter::requestPath() const {
+    const char* uri = webkit_uri_scheme_request_get_uri(request_.get());
+    if (uri == nullptr) {
+        return {};
+    }
+    // Parsed here so the path keeps its percent escapes: the core decodes them once.
+    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED_PATH, nullptr);
+    if (parsed == nullptr) {
+        return {};
+    }
+    std::string path = g_uri_get_path(parsed);
+    g_uri_unref(parsed);
+    return path;
+}
+
+std::optional<std::string> SchemeTaskAdapter::requestHeader(std::string_view name) const {
+    SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request_.get());
+    if (headers == nullptr) {
+        return std::nullopt;
+    }
+    const char* value = soup_message_headers_get_one(headers, std::string(name).c_str());
+    if (value == nullptr) {
+        return std::nullopt;
+    }
+    return std::string(value);
+}
+
+void SchemeTaskAdapter::didReceiveResponse(const platform::HTTPResponse& response) {
+    response_ = response;
+}
+
+void SchemeTaskAdapter::didReceiveData(platform::ByteSlice body) {
+    body_ = std::move(body);
+}
+
+void SchemeTaskAdapter::didFinish() {
+    if (!response_) {
+        return;
+    }
+    GBytesRef bytes(bytesOf(body_));
+    auto stream =
+        GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+    auto response = GObjectRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(
+        stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+    webkit_uri_scheme_response_set_status(response.get(), response_->statusCode, nullptr);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : response_->headerFields) {
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+        if (name == "Content-Type") {
+            webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
+        }
+    }
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes them
+    webkit_uri_scheme_request_finish_with_response(request_.get(), response.get());
+}
+
+void SchemeTaskAdapter::didFailWithError(const platform::URLError& error) {
+    GError* failure = g_error_new(G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT, "%s error %d",
+                                  error.domain.c_str(), error.code);
+    webkit_uri_scheme_request_finish_error(request_.get(), failure);
+    g_error_free(failure);
+}
+
+}  // namespace qm::gtk

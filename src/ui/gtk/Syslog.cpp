@@ -1,0 +1,16 @@
+#include "ui/gtk/Syslog.h"
+
+#include <syslog.h>
+
+namespace qm::gtk {
+
+Syslog::Syslog() {
+    openlog("quillmere", LOG_PID | LOG_PERROR, LOG_USER);
+}
+
+void Syslog::log(const std::string& line) {
+    // The line is data, never a format: versions and error texts come from outside.
+    syslog(LOG_NOTICE, "%s", line.c_str());
+}
+
+}  // namespace qm::gtk

@@ -1,0 +1,139 @@
+#include "ui/gtk/UpdateOfferDialog.h"
+
+namespace qm::gtk {
+
+namespace {
+
+GtkWidget* plainLabel(const std::string& text, bool wrap) {
+    // gtk_label_new sets text, never markup: the feed's words are shown as they are.
+    GtkWidget* label = gtk_label_new(text.c_str());
+    gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
+    gtk_label_set_wrap(GTK_LABEL(label), wrap);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), 60);
+    return label;
+}
+
+struct ButtonChoice {
+    std::weak_ptr<UpdateOfferDialog> dialog;
+    updates::UpdateChoice choice;
+};
+
+}  // namespace
+
+std::shared_ptr<UpdateOfferDialog> UpdateOfferDialog::present(GtkWindow* parent,
+                                                              const updates::UpdateOffer& offer,
+                                                              Answer answer) {
+    std::shared_ptr<UpdateOfferDialog> dialog(new UpdateOfferDialog(std::move(answer)));
+    dialog->self_ = dialog;
+    dialog->build(parent, offer);
+    return dialog;
+}
+
+UpdateOfferDialog::~UpdateOfferDialog() {
+    if (window_) {
+        g_signal_handlers_disconnect_by_data(window_.get(), this);
+        gtk_window_destroy(window_.get());
+    }
+}
+
+void UpdateOfferDialog::build(GtkWindow* parent, const updates::UpdateOffer& offer) {
+    window_ = GObjectRef<GtkWindow>::retain(GTK_WINDOW(gtk_window_new()));
+    GtkWindow* window = window_.get();
+    gtk_window_set_title(window, "Software Update");
+    gtk_window_set_default_size(window, 520, 400);
+    if (parent != nullptr) {
+        gtk_window_set_transient_for(window, parent);
+    }
+
+    GtkWidget* content = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+    for (auto side : {&gtk_widget_set_margin_top, &gtk_widget_set_margin_bottom,
+                      &gtk_widget_set_margin_start, &gtk_widget_set_margin_end}) {
+        side(content, 18);
+    }
+    GtkWidget* heading =
+        plainLabel("A new version of " + offer.applicationName + " is available!", true);
+    gtk_widget_add_css_class(heading, "title-3");
+    gtk_box_append(GTK_BOX(content), heading);
+    gtk_box_append(GTK_BOX(content), plainLabel(offer.applicationName + " " + offer.displayVersion +
+                                                    " is now available \u2014 you have " +
+                                                    offer.currentDisplayVersion +
+                                                    ". Would you like to install it now?",
+                                                true));
+
+    GtkWidget* notesTitle = plainLabel("Release Notes:", false);
+    gtk_widget_add_css_class(notesTitle, "heading");
+    gtk_box_append(GTK_BOX(content), notesTitle);
+    GtkWidget* notes = gtk_text_view_new();
+    gtk_text_view_set_editable(GTK_TEXT_VIEW(notes), FALSE);
+    gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(notes), FALSE);
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(notes), GTK_WRAP_WORD_CHAR);
+    gtk_text_view_set_left_margin(GTK_TEXT_VIEW(notes), 6);
+    gtk_text_view_set_right_margin(GTK_TEXT_VIEW(notes), 6);
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(notes)), offer.notes.c_str(),
+                             static_cast<int>(offer.notes.size()));
+    GtkWidget* scroller = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), notes);
+    gtk_scrolled_window_set_has_frame(GTK_SCROLLED_WINDOW(scroller), TRUE);
+    gtk_widget_set_vexpand(scroller, TRUE);
+    gtk_box_append(GTK_BOX(content), scroller);
+
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    addButton(row, "Skip This Version", updates::UpdateChoice::Skip);
+    GtkWidget* gap = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_hexpand(gap, TRUE);
+    gtk_box_append(GTK_BOX(row), gap);
+    addButton(row, "Remind Me Later", updates::UpdateChoice::RemindLater);
+    GtkWidget* install = addButton(row, "Install and Relaunch", updates::UpdateChoice::Install);
+    gtk_widget_add_css_class(install, "suggested-action");
+    gtk_box_append(GTK_BOX(content), row);
+
+    gtk_window_set_child(window, content);
+    gtk_window_set_default_widget(window, install);
+    g_signal_connect(
+        window, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer data) -> gboolean {
+            static_cast<UpdateOfferDialog*>(data)->choose(updates::UpdateChoice::RemindLater);
+            return TRUE;
+        }),
+        this);
+    gtk_window_present(window);
+    gtk_widget_grab_focus(install);
+}
+
+GtkWidget* UpdateOfferDialog::addButton(GtkWidget* row, const char* title,
+                                        updates::UpdateChoice choice) {
+    GtkWidget* button = gtk_button_new_with_label(title);
+    g_signal_connect_data(
+        button, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
+            auto* held = static_cast<ButtonChoice*>(data);
+            if (auto dialog = held->dialog.lock()) {
+                dialog->choose(held->choice);
+            }
+        }),
+        new ButtonChoice{self_, choice},
+        [](gpointer data, GClosure*) { delete static_cast<ButtonChoice*>(data); },
+        GConnectFlags(0));
+    gtk_box_append(GTK_BOX(row), button);
+    return button;
+}
+
+void UpdateOfferDialog::choose(updates::UpdateChoice choice) {
+    Answer answer = std::move(answer_);
+    answer_ = nullptr;
+    // Released at the end of this call, after the answer, which may show the next dialog.
+    auto keep = std::move(self_);
+    close();
+    if (answer) {
+        answer(choice);
+    }
+}
+
+void UpdateOfferDialog::close() {
+    if (window_) {
+        auto window = std::move(window_);
+        g_signal_handlers_disconnect_by_data(window.get(), this);
+        gtk_window_destroy(window.get());
+    }
+    self_.reset();
+}
+
+}  // namespace qm::gtk

@@ -1,0 +1,11 @@
+#include "ui/gtk/UpdateSilentInterface.h"
+
+namespace qm::gtk {
+
+void UpdateSilentInterface::offerUpdate(const updates::UpdateOffer&,
+                                        std::function<void(updates::UpdateChoice)> answer) {
+    // Nobody is asked, so the found-update event is as far as the cycle goes.
+    answer(updates::UpdateChoice::RemindLater);
+}
+
+}  // namespace qm::gtk
