@@ -11,7 +11,10 @@
 #include <nlohmann/json.hpp>
 
 #include "app/LaunchOptions.h"
+#include "common/AtomicFile.h"
+#include "common/JsonText.h"
 #include "common/Text.h"
+#include "common/TextFile.h"
 #include "platform/Platform.h"
 #include "webhost/GameShell.h"
 
@@ -41,13 +44,11 @@ std::optional<std::string> sortedJson(const nlohmann::json& value) {
     return escaped;
 }
 
+// Whole or not at all: a half-written picture must never stand at the path, and a snapshot that
+// fails leaves whatever was there before.
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    return std::fclose(file) == 0 && ok;
+    std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return static_cast<bool>(AtomicFile::write(path, text, 0644));
 }
 
 }  // namespace
@@ -85,9 +86,8 @@ std::string TestHooks::evalLine(const platform::ScriptResult& result) {
             break;
     }
     if (result.json) {
-        auto value = nlohmann::json::parse(*result.json, nullptr, false);
-        if (!value.is_discarded()) {
-            if (auto written = sortedJson(value)) {
+        if (auto value = JsonText::parse(*result.json)) {
+            if (auto written = sortedJson(*value)) {
                 return "eval " + *written;
             }
         }
@@ -99,7 +99,7 @@ void TestHooks::run() {
     Steps steps;
     steps.script = options_->text("ShellEval");
     if (auto file = options_->text("ShellEvalFile")) {
-        steps.script = text::readUtf8File(*file);
+        steps.script = TextFile::read(*file);
     }
     steps.snapshotPath = options_->text("ShellSnapshot");
     steps.quit = options_->truthy("ShellQuit");

@@ -1,8 +1,5 @@
 #include "common/Text.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace qm::text {
 
 std::string asciiLowercase(std::string_view text) {
@@ -81,16 +78,17 @@ bool isValidUtf8(std::string_view bytes) {
     return true;
 }
 
-std::optional<std::string> readUtf8File(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
+int hexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
     }
-    std::string contents((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad() || !isValidUtf8(contents)) {
-        return std::nullopt;
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
     }
-    return contents;
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
 }
 
 }  // namespace qm::text

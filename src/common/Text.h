@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +18,7 @@ std::string oneLine(std::string_view text);
 
 bool isValidUtf8(std::string_view bytes);
 
-// A whole file read as UTF-8 text; absent when it is missing, unreadable or not UTF-8.
-std::optional<std::string> readUtf8File(const std::string& path);
+// The value of a hexadecimal digit in either letter case; -1 for any other character.
+int hexDigitValue(char c);
 
 }  // namespace qm::text

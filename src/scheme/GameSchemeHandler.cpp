@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/PathText.h"
 #include "scheme/ByteRange.h"
 #include "scheme/ContentTypes.h"
 #include "scheme/MappedFile.h"
@@ -18,11 +19,19 @@ std::string realPath(const std::string& path) {
     return error ? std::string() : resolved.string();
 }
 
+// A relative root is taken from the working folder; if even that can't be known, the root is
+// kept as given and simply serves nothing.
+std::string absolutePath(const std::string& path) {
+    std::error_code error;
+    auto absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
 }  // namespace
 
 GameSchemeHandler::GameSchemeHandler(std::string root,
                                      const platform::ContentTypeRegistry& registry)
-    : root_(standardizePath(std::filesystem::absolute(root).string())), registry_(registry) {
+    : root_(PathText::standardize(absolutePath(root))), registry_(registry) {
     realRoot_ = realPath(root_);
     if (realRoot_.empty()) {
         realRoot_ = root_;
@@ -50,7 +59,7 @@ void GameSchemeHandler::startURLSchemeTask(platform::URLSchemeTask& task) {
         refuse(task, *url, 404);
         return;
     }
-    if (!liesStrictlyBelow(real, realRoot_)) {
+    if (!PathText::liesStrictlyBelow(real, realRoot_)) {
         refuse(task, *url, 403);
         return;
     }

@@ -19,16 +19,9 @@ struct RequestPath {
     // `root` is a standardised absolute path; `encodedPath` is the address's path with its
     // percent escapes.
     static RequestPath resolve(std::string_view root, std::string_view encodedPath);
+
+    // Percent escapes decoded to bytes; a "%" not followed by two hex digits stays as it is.
+    static std::string percentDecode(std::string_view text);
 };
-
-// Percent escapes decoded to bytes; a "%" not followed by two hex digits stays as it is.
-std::string percentDecode(std::string_view text);
-
-// An absolute path with empty and "." segments removed, each ".." taking away the segment
-// before it, and no trailing separator. "/" stays "/".
-std::string standardizePath(std::string_view absolutePath);
-
-// True when `path` names something inside `folder`, not the folder itself.
-bool liesStrictlyBelow(std::string_view path, std::string_view folder);
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 
 #include "app/LaunchOptions.h"
 #include "common/Text.h"
+#include "common/TextFile.h"
 #include "platform/Platform.h"
 #include "scheme/GameSchemeHandler.h"
 #include "webhost/GameShellHost.h"
@@ -44,7 +45,7 @@ std::shared_ptr<GameShell> GameShell::create(platform::Platform& platform,
 
     std::optional<std::string> bridge;
     if (auto path = bundle.pathForResource("bridge", "js")) {
-        bridge = text::readUtf8File(*path);
+        bridge = TextFile::read(*path);
     }
     configuration.userScripts =
         PageScripts::userScripts(platformText, bridge, logPage, options.automationMode());

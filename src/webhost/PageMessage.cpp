@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "common/JsonText.h"
+
 namespace qm {
 
 using nlohmann::json;
@@ -12,8 +14,9 @@ std::optional<PageMessage> PageMessage::parse(const platform::ScriptMessage& mes
     if (!message.bodyText) {
         return std::nullopt;
     }
-    json parsed = json::parse(*message.bodyText, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    json parsed =
+        JsonText::parse(*message.bodyText, JsonText::LoneSurrogates::Replace).value_or(json());
+    if (!parsed.is_object()) {
         return std::nullopt;
     }
     auto type = parsed.find("type");
@@ -53,7 +56,7 @@ std::optional<std::int64_t> PageMessage::integerValue(const platform::ScriptResu
     if (result.kind != platform::ScriptResult::Kind::Value || !result.json) {
         return std::nullopt;
     }
-    json value = json::parse(*result.json, nullptr, false);
+    json value = JsonText::parse(*result.json).value_or(json());
     if (value.is_number_integer()) {
         return value.is_number_unsigned()
                    ? static_cast<std::int64_t>(std::min<std::uint64_t>(

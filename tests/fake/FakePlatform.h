@@ -96,11 +96,11 @@ class FakeBundle final : public Bundle {
     std::string resourcePath() const override { return folder; }
     std::optional<std::string> pathForResource(const std::string& name,
                                                const std::string& extension) const override;
-    const nlohmann::json& infoDictionary() const override { return info; }
+    const InformationDictionary& infoDictionary() const override { return info; }
 
     std::string folder = "/fake/share/quillmere";
     std::map<std::string, std::string> resources;  // "web", "bridge.js" → path
-    nlohmann::json info = nlohmann::json::object();
+    InformationDictionary info;
 };
 
 class FakeOutput final : public StandardOutput {

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "FuzzCheck.h"
+#include "common/PathText.h"
 #include "scheme/RequestPath.h"
 
 namespace {
@@ -33,7 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using qm::fuzz::require;
     std::string_view encoded(reinterpret_cast<const char*>(data), size);
 
-    require(qm::percentDecode(encoded).size() <= encoded.size(), "decoding grew the text");
+    require(qm::RequestPath::percentDecode(encoded).size() <= encoded.size(),
+            "decoding grew the text");
 
     qm::RequestPath resolved = qm::RequestPath::resolve(root, encoded);
     if (resolved.kind != qm::RequestPath::Kind::File) {
@@ -49,6 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(path.back() != '/', "path ends in a separator");
     require(!hasEmptyOrDotSegment(path), "an empty, \".\" or \"..\" segment left");
     require(path.find('\0') == std::string::npos, "a NUL would cut the path short");
-    require(qm::standardizePath(path) == path, "path is not standardised");
+    require(qm::PathText::standardize(path) == path, "path is not standardised");
     return 0;
 }

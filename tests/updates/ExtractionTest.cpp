@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/UniqueFd.h"
 #include "support/EngineRig.h"
 #include "support/TestArchive.h"
 #include "support/TreeSnapshot.h"
 #include "updates/engine/ArchiveExtractor.h"
 #include "updates/engine/FolderSwap.h"
 #include "updates/engine/InstallLock.h"
-#include "updates/engine/UniqueFd.h"
 
 namespace qm::updates::test {
 namespace {

@@ -1,21 +1,23 @@
 #include "ui/gtk/FolderBundle.h"
 
+#include <glib.h>
+#include <sys/stat.h>
+
 #include <filesystem>
-#include <fstream>
 #include <system_error>
+
+#include "common/ApplicationFolder.h"
 
 namespace qm::gtk {
 
 namespace fs = std::filesystem;
 
 FolderBundle::FolderBundle(std::string resourcePath)
-    : resourcePath_(std::move(resourcePath)), info_(nlohmann::json::object()) {
-    std::ifstream file(fs::path(resourcePath_) / "info.json");
-    if (file) {
-        auto parsed = nlohmann::json::parse(file, nullptr, false);
-        if (parsed.is_object()) {
-            info_ = std::move(parsed);
-        }
+    : resourcePath_(std::move(resourcePath)),
+      info_(InformationDictionary::load(
+          (fs::path(resourcePath_) / ApplicationFolder::informationDictionary).string())) {
+    if (info_.problem) {
+        g_printerr("quillmere: ignoring %s\n", info_.problem->c_str());
     }
 }
 
@@ -23,16 +25,16 @@ std::string FolderBundle::resourcePathOfExecutable() {
     std::error_code error;
     fs::path executable = fs::canonical("/proc/self/exe", error);
     if (error) {
-        return "share/quillmere";
+        return std::string(ApplicationFolder::resources);
     }
-    return (executable.parent_path().parent_path() / "share" / "quillmere").string();
+    return ApplicationFolder::resourcesIn(ApplicationFolder::ofExecutable(executable.string()));
 }
 
 std::optional<std::string> FolderBundle::pathForResource(const std::string& name,
                                                          const std::string& extension) const {
     fs::path path = fs::path(resourcePath_) / (extension.empty() ? name : name + "." + extension);
-    std::error_code error;
-    if (!fs::exists(path, error)) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
         return std::nullopt;
     }
     return path.string();

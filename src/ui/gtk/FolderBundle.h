@@ -4,9 +4,11 @@
 
 namespace qm::gtk {
 
-// The application folder: <prefix>/bin/quillmere beside <prefix>/share/quillmere.
+// The application folder's resources: <folder>/share/quillmere beside <folder>/bin/quillmere.
 class FolderBundle final : public platform::Bundle {
   public:
+    // Reads the information dictionary; a damaged one is reported in one line on standard error
+    // and the program goes on with the defaults.
     explicit FolderBundle(std::string resourcePath);
 
     // The resources of the running executable, found from its real path.
@@ -15,11 +17,11 @@ class FolderBundle final : public platform::Bundle {
     std::string resourcePath() const override { return resourcePath_; }
     std::optional<std::string> pathForResource(const std::string& name,
                                                const std::string& extension) const override;
-    const nlohmann::json& infoDictionary() const override { return info_; }
+    const InformationDictionary& infoDictionary() const override { return info_; }
 
   private:
     std::string resourcePath_;
-    nlohmann::json info_;
+    InformationDictionary info_;
 };
 
 }  // namespace qm::gtk

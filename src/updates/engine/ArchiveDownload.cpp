@@ -9,8 +9,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "updates/engine/AtomicFile.h"
-#include "updates/engine/UniqueFd.h"
+#include "common/AtomicFile.h"
+#include "common/UniqueFd.h"
 
 namespace qm::updates {
 

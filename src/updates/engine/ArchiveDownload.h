@@ -5,9 +5,9 @@
 #include <functional>
 #include <string>
 
+#include "common/Result.h"
 #include "updates/engine/FeedPayload.h"
 #include "updates/engine/HttpsTransfer.h"
-#include "updates/engine/Result.h"
 
 namespace qm::updates {
 

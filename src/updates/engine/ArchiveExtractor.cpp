@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "updates/engine/UniqueFd.h"
+#include "common/UniqueFd.h"
 
 namespace qm::updates {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "updates/engine/Result.h"
+#include "common/Result.h"
 
 namespace qm::updates {
 

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
+#include "common/Result.h"
 #include "updates/engine/FeedPayload.h"
 #include "updates/engine/FeedVerifier.h"
 #include "updates/engine/HttpsTransfer.h"
-#include "updates/engine/Result.h"
 
 namespace qm::updates {
 

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/JsonText.h"
 #include "updates/engine/HttpsTransfer.h"
 
 namespace qm::updates {
@@ -91,8 +92,8 @@ Result<FeedItem> readItem(const json& entry, std::size_t index) {
 }  // namespace
 
 Result<FeedPayload> FeedPayload::parse(std::string_view source) {
-    json document = json::parse(source.begin(), source.end(), nullptr, false);
-    if (document.is_discarded() || !document.is_object()) {
+    json document = JsonText::parse(source).value_or(json());
+    if (!document.is_object()) {
         return malformed("the payload is not a JSON object");
     }
     auto schema = count(document, "schema");

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "updates/engine/Result.h"
+#include "common/Result.h"
 #include "updates/engine/Version.h"
 
 namespace qm::updates {

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/JsonText.h"
 #include "updates/engine/Base64.h"
 
 namespace qm::updates {
@@ -41,7 +42,7 @@ Result<FeedPayload> FeedVerifier::verify(std::string_view document, std::int64_t
     if (document.size() > maxFeedBytes) {
         return Failure{"the update feed is larger than 256 KiB"};
     }
-    auto envelope = nlohmann::json::parse(document.begin(), document.end(), nullptr, false);
+    auto envelope = JsonText::parse(document).value_or(nlohmann::json());
     auto payloadField = envelope.is_object() ? envelope.find("payload") : envelope.end();
     auto signatureField = envelope.is_object() ? envelope.find("signature") : envelope.end();
     if (!envelope.is_object() || payloadField == envelope.end() || !payloadField->is_string() ||

@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/Result.h"
 #include "updates/engine/FeedPayload.h"
-#include "updates/engine/Result.h"
 
 namespace qm::updates {
 

@@ -2,10 +2,10 @@
 
 #include <curl/curl.h>
 
-#include <fstream>
 #include <memory>
 #include <mutex>
-#include <sstream>
+
+#include "common/TextFile.h"
 
 namespace qm::updates {
 
@@ -49,19 +49,9 @@ int onProgress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return 0;
 }
 
-std::optional<std::string> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The system's CA bundle with one more certificate appended, for tests on loopback.
 Status trustExtraCA(CURL* handle, const std::string& extraCAFile) {
-    auto extra = readFile(extraCAFile);
+    auto extra = TextFile::read(extraCAFile);
     if (!extra) {
         return Failure{"couldn't read the extra CA certificate " + extraCAFile};
     }
@@ -69,7 +59,7 @@ Status trustExtraCA(CURL* handle, const std::string& extraCAFile) {
     char* systemBundle = nullptr;
     if (curl_easy_getinfo(handle, CURLINFO_CAINFO, &systemBundle) == CURLE_OK &&
         systemBundle != nullptr) {
-        bundle = readFile(systemBundle).value_or("");
+        bundle = TextFile::read(systemBundle).value_or("");
     }
     bundle += "\n" + *extra;
     curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "updates/engine/Result.h"
+#include "common/Result.h"
 
 namespace qm::updates {
 

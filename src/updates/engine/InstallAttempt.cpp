@@ -80,10 +80,13 @@ void InstallAttempt::sweepLeftovers(const UpdateEngineConfig& config) {
     }
     StagedBuild::sweep(config.applicationFolder);
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(config.cacheFolder, error)) {
+    std::error_code removal;
+    for (std::filesystem::directory_iterator next(config.cacheFolder, error), end;
+         !error && next != end; next.increment(error)) {
+        const std::filesystem::directory_entry& entry = *next;
         if (entry.path().filename().string().rfind(ArchiveDownload::filePrefix, 0) == 0 &&
-            entry.is_regular_file(error)) {
-            std::filesystem::remove(entry.path(), error);
+            entry.is_regular_file(removal)) {
+            std::filesystem::remove(entry.path(), removal);
         }
     }
 }

@@ -5,10 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "common/Result.h"
 #include "updates/engine/ArchiveDownload.h"
 #include "updates/engine/FeedPayload.h"
 #include "updates/engine/InstallLock.h"
-#include "updates/engine/Result.h"
 #include "updates/engine/UpdateEngineConfig.h"
 
 namespace qm::updates {

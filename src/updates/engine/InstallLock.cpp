@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "updates/engine/AtomicFile.h"
+#include "common/AtomicFile.h"
 
 namespace qm::updates {
 

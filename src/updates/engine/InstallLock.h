@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "updates/engine/Result.h"
-#include "updates/engine/UniqueFd.h"
+#include "common/Result.h"
+#include "common/UniqueFd.h"
 
 namespace qm::updates {
 

@@ -7,10 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <system_error>
 
-#include <nlohmann/json.hpp>
+#include "common/ApplicationFolder.h"
+#include "common/InformationDictionary.h"
 
 namespace qm::updates {
 
@@ -51,15 +51,13 @@ Result<std::string> StagedBuild::create(const std::string& applicationFolder,
 
 Status StagedBuild::verify(const std::string& stagingFolder, const std::string& applicationFolder,
                            const std::string& applicationId, const Version& build) {
-    fs::path root(stagingFolder);
-    std::ifstream file(root / "share" / "quillmere" / "info.json");
-    auto info = nlohmann::json::parse(file, nullptr, false);
-    auto text = [&info](const char* key) {
-        auto found = info.is_object() ? info.find(key) : info.end();
-        return found != info.end() && found->is_string() ? found->get<std::string>() : "";
-    };
-    if (!file || !info.is_object()) {
-        return Failure{"the update archive has no readable share/quillmere/info.json"};
+    auto info =
+        InformationDictionary::load(ApplicationFolder::informationDictionaryIn(stagingFolder));
+    auto text = [&info](const char* key) { return info.text(key); };
+    if (info.problem) {
+        return Failure{"the update archive has no readable " +
+                       std::string(ApplicationFolder::resources) + "/" +
+                       std::string(ApplicationFolder::informationDictionary)};
     }
     if (text("ApplicationId") != applicationId) {
         return Failure{"the update archive holds another application (" + text("ApplicationId") +
@@ -71,10 +69,11 @@ Status StagedBuild::verify(const std::string& stagingFolder, const std::string& 
                        " instead of build " + build.text()};
     }
     struct stat program {};
-    std::string binary = (root / "bin" / "quillmere").string();
+    std::string binary = ApplicationFolder::executableIn(stagingFolder);
     if (::lstat(binary.c_str(), &program) != 0 || !S_ISREG(program.st_mode) ||
         (program.st_mode & S_IXUSR) == 0) {
-        return Failure{"the update archive's bin/quillmere is not an executable file"};
+        return Failure{"the update archive's " + std::string(ApplicationFolder::executable) +
+                       " is not an executable file"};
     }
     struct stat current {};
     if (::stat(applicationFolder.c_str(), &current) == 0) {
@@ -86,8 +85,10 @@ Status StagedBuild::verify(const std::string& stagingFolder, const std::string& 
 void StagedBuild::sweep(const std::string& applicationFolder) {
     std::error_code error;
     std::string prefix = prefixFor(applicationFolder);
-    for (const auto& entry :
-         fs::directory_iterator(fs::path(applicationFolder).parent_path(), error)) {
+    // Stepped with error codes: a folder that changes while it is read must not throw.
+    for (fs::directory_iterator next(fs::path(applicationFolder).parent_path(), error), end;
+         !error && next != end; next.increment(error)) {
+        const fs::directory_entry& entry = *next;
         std::string name = entry.path().filename().string();
         if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
             entry.is_directory(error) && !entry.is_symlink(error)) {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "updates/engine/Result.h"
+#include "common/Result.h"
 #include "updates/engine/Version.h"
 
 namespace qm::updates {

@@ -6,11 +6,11 @@
 #include <optional>
 #include <string>
 
+#include "common/Result.h"
 #include "platform/UpdateFramework.h"
 #include "updates/engine/FeedPayload.h"
 #include "updates/engine/FeedVerifier.h"
 #include "updates/engine/MainThread.h"
-#include "updates/engine/Result.h"
 #include "updates/engine/UpdateEngineConfig.h"
 #include "updates/engine/UpdateState.h"
 #include "updates/engine/UpdateUserInterface.h"

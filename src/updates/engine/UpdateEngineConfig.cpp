@@ -2,8 +2,7 @@
 
 #include <sys/utsname.h>
 
-#include <filesystem>
-
+#include "common/ApplicationFolder.h"
 #include "updates/engine/FeedVerifier.h"
 
 namespace qm::updates {
@@ -36,7 +35,7 @@ TransferLimits UpdateEngineConfig::archiveLimits() const {
 }
 
 std::string UpdateEngineConfig::executablePath() const {
-    return (std::filesystem::path(applicationFolder) / "bin" / "quillmere").string();
+    return ApplicationFolder::executableIn(applicationFolder);
 }
 
 }  // namespace qm::updates

@@ -1,12 +1,12 @@
 #include "updates/engine/UpdateState.h"
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include <nlohmann/json.hpp>
 
-#include "updates/engine/AtomicFile.h"
+#include "common/AtomicFile.h"
+#include "common/JsonText.h"
+#include "common/TextFile.h"
 
 namespace qm::updates {
 
@@ -16,11 +16,8 @@ std::string UpdateState::pathIn(const std::string& stateFolder) {
 
 UpdateState UpdateState::load(const std::string& path) {
     UpdateState state;
-    std::ifstream file(path);
-    if (!file) {
-        return state;
-    }
-    auto document = nlohmann::json::parse(file, nullptr, false);
+    auto text = TextFile::read(path, maxBytes);
+    auto document = text ? JsonText::parse(*text).value_or(nlohmann::json()) : nlohmann::json();
     if (!document.is_object()) {
         return state;
     }

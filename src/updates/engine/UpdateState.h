@@ -1,9 +1,10 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "updates/engine/Result.h"
+#include "common/Result.h"
 
 namespace qm::updates {
 
@@ -13,6 +14,9 @@ struct UpdateState {
     std::int64_t lastCheck = 0;  // Unix time in seconds of the last verified feed
     std::uint64_t highestSerial = 0;
     std::string skippedBuild;  // empty for none
+
+    // A few lines of JSON; anything larger is not a file this program wrote.
+    static constexpr std::size_t maxBytes = 64 * 1024;
 
     static std::string pathIn(const std::string& stateFolder);
     // A missing or unreadable file gives the empty state.

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "automation/TestHooks.h"
 #include "unit/AppFixture.h"
 #include "webhost/GameShell.h"
@@ -53,10 +55,15 @@ TEST_F(Automation, AFullRunReportsEachStepInOrder) {
 }
 
 TEST_F(Automation, NothingToDoLeavesNoTrace) {
+    ::mkfifo((folder / "fifo").c_str(), 0600);
+    // A script file that can't be read as text means no script, whatever stands at the path.
     for (auto arguments : std::vector<LaunchOptions::Dictionary>{
              {{"ShellDelay", "0"}},
              {{"ShellQuit", "no"}, {"ShellLog", "yes"}},
-             {{"ShellEval", "return 1"}, {"ShellEvalFile", (folder / "missing.js").string()}}}) {
+             {{"ShellEval", "return 1"}, {"ShellEvalFile", (folder / "missing.js").string()}},
+             {{"ShellEvalFile", folder.string()}},
+             {{"ShellEvalFile", (folder / "fifo").string()}},
+             {{"ShellEvalFile", "/dev/zero"}}}) {
         auto app = run(arguments);
         EXPECT_TRUE(app->platform.output.lines.empty());
         EXPECT_EQ(app->platform.queue.pending(), 0u);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/PathText.h"
 #include "fake/FakePlatform.h"
 #include "scheme/ContentTypes.h"
 
@@ -20,7 +21,7 @@ TEST(PercentDecode, DecodesOnlyCompleteEscapes) {
         {"%00", "\0"s},   {"%ff", "\xff"},
     };
     for (const auto& [encoded, decoded] : cases) {
-        EXPECT_EQ(percentDecode(encoded), decoded) << encoded;
+        EXPECT_EQ(RequestPath::percentDecode(encoded), decoded) << encoded;
     }
 }
 
@@ -37,17 +38,17 @@ TEST(StandardizePath, RemovesDotsEmptySegmentsAndTrailingSeparators) {
         {"/a/.../b", "/a/.../b"},
     };
     for (const auto& [path, standard] : cases) {
-        EXPECT_EQ(standardizePath(path), standard) << path;
+        EXPECT_EQ(PathText::standardize(path), standard) << path;
     }
 }
 
 TEST(LiesStrictlyBelow, NeedsASeparatorAfterTheFolderAndSomethingAfterThat) {
-    EXPECT_TRUE(liesStrictlyBelow("/srv/web/a", "/srv/web"));
-    EXPECT_TRUE(liesStrictlyBelow("/a", "/"));
-    EXPECT_FALSE(liesStrictlyBelow("/srv/web", "/srv/web"));
-    EXPECT_FALSE(liesStrictlyBelow("/srv/web/", "/srv/web"));
-    EXPECT_FALSE(liesStrictlyBelow("/srv/webx/a", "/srv/web"));
-    EXPECT_FALSE(liesStrictlyBelow("/", "/"));
+    EXPECT_TRUE(PathText::liesStrictlyBelow("/srv/web/a", "/srv/web"));
+    EXPECT_TRUE(PathText::liesStrictlyBelow("/a", "/"));
+    EXPECT_FALSE(PathText::liesStrictlyBelow("/srv/web", "/srv/web"));
+    EXPECT_FALSE(PathText::liesStrictlyBelow("/srv/web/", "/srv/web"));
+    EXPECT_FALSE(PathText::liesStrictlyBelow("/srv/webx/a", "/srv/web"));
+    EXPECT_FALSE(PathText::liesStrictlyBelow("/", "/"));
 }
 
 TEST(RequestPath, ResolvesByTextAlone) {

@@ -15,7 +15,7 @@ struct Updates : ::testing::Test {
     std::shared_ptr<menus::MenuItem> item;
 
     void make(LaunchOptions::Dictionary arguments, json info) {
-        platform.bundleRole.info = std::move(info);
+        platform.bundleRole.info.values = std::move(info);
         updater = std::make_shared<Updater>(
             platform, std::make_shared<const LaunchOptions>(std::move(arguments)));
         item = updater->makeCheckForUpdatesItem();

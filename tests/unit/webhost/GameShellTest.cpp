@@ -89,8 +89,19 @@ TEST_F(Shell, MalformedMessagesGetAnEmptyReplyAndPrintNothing) {
     make(true);
     std::optional<std::string> bodies[] = {
         std::nullopt,  // the object itself rather than its JSON text
-        "not json",           "[1,2]",   "{}", R"({"type":3})",
-        R"({"payload":"x"})", "\"log\"", "",   R"({"type":null,"id":1})",
+        "not json",
+        "[1,2]",
+        "{}",
+        R"({"type":3})",
+        R"({"payload":"x"})",
+        "\"log\"",
+        "",
+        R"({"type":null,"id":1})",
+        // Nested deeper than anything may be copied or written without running out of stack.
+        R"({"type":"x","id":1,"payload":)" + std::string(100000, '[') + std::string(100000, ']') +
+            "}",
+        // A number no double holds.
+        R"({"type":"x","id":1,"payload":1e400})",
     };
     for (const auto& body : bodies) {
         auto reply = webView().post(body);
@@ -153,6 +164,13 @@ TEST_F(Shell, OtherMessagesReachTheHostBeforeTheReply) {
               (std::vector<std::string>{"page: message custom ", "page: message custom null"}));
     EXPECT_EQ(host->messages[1].second, std::nullopt);
     EXPECT_EQ(host->messages[2].second, json(nullptr));
+
+    // JSON.stringify writes a broken string's lone surrogate as an escape: still a message.
+    EXPECT_EQ(webView().post(R"({"type":"lone\ud800","payload":"a\udc00b","id":1})").result,
+              "null");
+    EXPECT_EQ(host->messages[3].first, "lone\xef\xbf\xbd");
+    EXPECT_EQ(host->messages[3].second, json("a\xef\xbf\xbd"
+                                             "b"));
 }
 
 TEST_F(Shell, EchoesOnlyWhenLogging) {

@@ -4,14 +4,13 @@
 
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "SigningKey.h"
+#include "common/TextFile.h"
 #include "updates/engine/Base64.h"
 #include "updates/engine/FeedPayload.h"
 
@@ -58,14 +57,12 @@ int printPublicKey(const std::string& path) {
 }
 
 int sign(const std::string& keyPath, const std::string& payloadPath) {
-    std::ifstream file(payloadPath, std::ios::binary);
-    if (!file) {
-        std::cerr << "couldn't read " << payloadPath << "\n";
+    auto read = qm::TextFile::read(payloadPath);
+    if (!read) {
+        std::cerr << "couldn't read " << payloadPath << " (a UTF-8 text file)\n";
         return 1;
     }
-    std::ostringstream read;
-    read << file.rdbuf();
-    const std::string payload = read.str();
+    const std::string payload = *read;
     // What the application would refuse is never published.
     auto parsed = qm::updates::FeedPayload::parse(payload);
     if (!parsed) {

@@ -6,10 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 
+#include "common/TextFile.h"
+#include "common/UniqueFd.h"
 #include "updates/engine/Base64.h"
-#include "updates/engine/UniqueFd.h"
 
 namespace qm::updates {
 
@@ -36,12 +36,13 @@ std::optional<SigningKey> SigningKey::load(const std::string& path, std::string&
     if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 077) != 0) {
         error = "warning: " + path + " can be read by others; keep it to its owner (chmod 600)";
     }
-    std::ifstream file(path);
-    std::string line;
-    if (!file || !std::getline(file, line)) {
+    auto contents = TextFile::read(path, 4096);
+    if (!contents) {
         error = "couldn't read the key file " + path;
         return std::nullopt;
     }
+    std::string line = contents->substr(0, contents->find('\n'));
+    sodium_memzero(contents->data(), contents->size());
     auto seed = Base64::decode(line);
     sodium_memzero(line.data(), line.size());
     if (!seed || seed->size() != crypto_sign_SEEDBYTES) {

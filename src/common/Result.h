@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-namespace qm::updates {
+namespace qm {
 
 // Why a step failed, in words a person can read after "Update stopped: ".
 struct Failure {
@@ -38,4 +38,4 @@ inline Status ok() {
     return Done{};
 }
 
-}  // namespace qm::updates
+}  // namespace qm

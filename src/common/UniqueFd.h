@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace qm::updates {
+namespace qm {
 
 // Owns one file descriptor and closes it when it goes.
 class UniqueFd {
@@ -31,4 +31,4 @@ class UniqueFd {
     int fd_ = -1;
 };
 
-}  // namespace qm::updates
+}  // namespace qm

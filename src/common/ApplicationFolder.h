@@ -1,0 +1,37 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qm {
+
+// The installed application is a relocatable folder, the Linux counterpart of a bundle:
+//
+//   <folder>/bin/quillmere                  the program
+//   <folder>/share/quillmere/web/…          the game
+//   <folder>/share/quillmere/bridge.js      the bridge script
+//   <folder>/share/quillmere/info.json      the information dictionary
+//
+// The build tree has the same layout. The program finds the folder from its own real path, and
+// the updater replaces the folder as a whole; both read the layout from here.
+struct ApplicationFolder {
+    static constexpr std::string_view executable = "bin/quillmere";
+    static constexpr std::string_view resources = "share/quillmere";
+    static constexpr std::string_view informationDictionary = "info.json";
+    // The name of the user's own folders for the application: the page's storage under
+    // $XDG_DATA_HOME, downloads under $XDG_CACHE_HOME, the updater's state under $XDG_STATE_HOME.
+    static constexpr std::string_view userFolderName = "quillmere";
+
+    static std::string executableIn(std::string_view folder);
+    static std::string resourcesIn(std::string_view folder);
+    static std::string informationDictionaryIn(std::string_view folder);
+
+    // The folder that holds a program at `executablePath` (a real path, links resolved):
+    // "/opt/q/bin/quillmere" gives "/opt/q".
+    static std::string ofExecutable(std::string_view executablePath);
+    // The folder that holds the resources at `resourcePath`: "/opt/q/share/quillmere" gives
+    // "/opt/q".
+    static std::string ofResources(std::string_view resourcePath);
+};
+
+}  // namespace qm

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+
+#include "common/Result.h"
+
+namespace qm {
+
+// Writes a file whole or not at all, so a reader (or a power cut) sees the old bytes or the new
+// ones, never a mix, and a failed write leaves what stood at the path as it was.
+class AtomicFile {
+  public:
+    // A regular file at the path, or nothing, is replaced by renaming a finished, flushed
+    // temporary file from the same folder over it; a replaced file keeps its permissions. A
+    // device or a FIFO is written directly instead: renaming would put a plain file in its
+    // place. A folder is refused. A symbolic link is followed, so the link stays.
+    static Status write(const std::string& path, std::string_view bytes, mode_t newFileMode = 0600);
+
+    // Makes the folder and its parents (mode 0700 for new ones).
+    static Status makeFolders(const std::string& path);
+};
+
+}  // namespace qm
