@@ -16,8 +16,9 @@ run_packages=(
   xvfb xauth
 )
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # clang with libc++ builds the core as the other desktop platforms do; libFuzzer runs there.
+  clang libclang-rt-14-dev libc++-dev libc++abi-dev
   python3 xdotool x11-utils x11-apps openssl
 )
 

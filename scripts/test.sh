@@ -1,17 +1,59 @@
 #!/usr/bin/env bash
-# Builds Quillmere and runs every test: unit, end-to-end (under Xvfb) and short fuzz runs.
+# Builds Quillmere and runs every test, in every configuration CI checks:
+#   1. the default build (GCC): unit, update-engine and end-to-end tests (under Xvfb);
+#   2. a Release build with GCC: what a packager builds, with its unit and engine tests;
+#   3. clang with libc++: the core and its unit tests, on the toolchain of the other desktop
+#      platforms, which catches reliance on libstdc++;
+#   4. AddressSanitizer + UndefinedBehaviorSanitizer: the unit and engine tests with leak
+#      detection on, then the end-to-end suite against the sanitized program;
+#   5. short fuzz runs of every parser of outside input (clang, libFuzzer).
+# Warnings are errors in every one of them (QM_WERROR), unlike a packager's plain build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 
-cmake -S . -B build -G Ninja -DQM_BUILD_TESTS=ON -DQM_BUILD_BENCHMARKS=ON
+step() { printf '\n==== %s\n' "$*"; }
+configure() {
+    local folder=$1
+    shift
+    cmake -S . -B "$folder" -G Ninja -DQM_WERROR=ON "$@" >/dev/null
+}
+
+step "Default build: unit, update-engine and end-to-end tests"
+configure build -DQM_BUILD_TESTS=ON -DQM_BUILD_E2E_TESTS=ON -DQM_BUILD_BENCHMARKS=ON
 cmake --build build
 ctest --test-dir build --output-on-failure --timeout 900
 
+step "Release build with GCC"
+configure build-release -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=ON
+cmake --build build-release
+ctest --test-dir build-release --output-on-failure -L "unit|updates"
+
+step "clang with libc++: the core and its unit tests"
+CC=clang CXX=clang++ configure build-libcxx -DQM_BUILD_APP=OFF -DQM_BUILD_UPDATE_ENGINE=OFF \
+    -DQM_BUILD_TESTS=ON -DCMAKE_CXX_FLAGS=-stdlib=libc++ \
+    -DCMAKE_EXE_LINKER_FLAGS="-stdlib=libc++ -lc++abi" -DQM_GTEST_SOURCE_DIR=/usr/src/googletest
+cmake --build build-libcxx
+ctest --test-dir build-libcxx --output-on-failure -L unit
+
+step "AddressSanitizer and UndefinedBehaviorSanitizer"
+configure build-asan -DQM_SANITIZE=address,undefined -DQM_BUILD_TESTS=ON -DQM_BUILD_E2E_TESTS=ON
+cmake --build build-asan
+# The core's and the engine's own tests: LeakSanitizer stays on, so a leak fails them.
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --test-dir build-asan --output-on-failure -L "unit|updates"
+# The whole program: GTK, GLib and WebKit keep memory they never free until the process ends,
+# so leak detection is off (detect_leaks=0) for this run only. Use of freed memory, overflows
+# and undefined behaviour still end the program, which fails the test. The sanitized program
+# is slower, so the suite's time-outs are scaled.
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 QM_E2E_TIMEOUT_SCALE=3 \
+    ctest --test-dir build-asan --output-on-failure --timeout 1800 -L e2e
+
+step "Short fuzz runs"
 # The fuzz targets need clang's libFuzzer; they get a build folder of their own.
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQM_BUILD_APP=OFF -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF -DQM_BUILD_FUZZERS=ON
+CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DQM_BUILD_APP=OFF -DQM_BUILD_FUZZERS=ON
 cmake --build build-fuzz
 ctest --test-dir build-fuzz --output-on-failure
 

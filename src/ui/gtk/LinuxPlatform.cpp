@@ -15,7 +15,7 @@
 #include "ui/gtk/Syslog.h"
 // The engine library defines QM_UPDATE_ENGINE; a build without it keeps the placeholder.
 #ifdef QM_UPDATE_ENGINE
-#include "ui/gtk/UpdateEngineFramework.h"
+#include "ui/gtk/updates/UpdateEngineFramework.h"
 #else
 #include "ui/gtk/UnavailableUpdateFramework.h"
 #endif

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -172,15 +173,19 @@ Status ArchiveExtractor::unpack(const std::string& archivePath, const std::strin
                        std::strerror(errno)};
     }
     Status result = Failure{"the update archive was not unpacked"};
-    std::thread worker([&] {
-        if (::unshare(CLONE_FS) != 0 || ::fchdir(folder.get()) != 0) {
-            result =
-                Failure{std::string("couldn't enter the staging folder: ") + std::strerror(errno)};
-            return;
-        }
-        result = unpackHere(archivePath);
-    });
-    worker.join();
+    try {
+        std::thread worker([&] {
+            if (::unshare(CLONE_FS) != 0 || ::fchdir(folder.get()) != 0) {
+                result = Failure{std::string("couldn't enter the staging folder: ") +
+                                 std::strerror(errno)};
+                return;
+            }
+            result = unpackHere(archivePath);
+        });
+        worker.join();
+    } catch (const std::system_error& error) {
+        return Failure{std::string("couldn't start unpacking: ") + error.what()};
+    }
     return result;
 }
 

@@ -39,7 +39,15 @@ void UpdateEngine::onWorker(Job job, Then then) {
     std::weak_ptr<UpdateEngine> weak = weak_from_this();
     std::shared_ptr<MainThread> mainThread = mainThread_;
     work_->post([job = std::move(job), then = std::move(then), weak, mainThread]() mutable {
-        auto result = std::make_shared<decltype(job())>(job());
+        using Outcome = decltype(job());
+        // A step that throws after all still ends its cycle, with an error instead of a hang.
+        auto result = std::make_shared<Outcome>(Failure{"an internal error stopped the update"});
+        try {
+            *result = job();
+        } catch (const std::exception& error) {
+            *result = Outcome(Failure{std::string("an internal error stopped the update: ") +
+                                      error.what()});
+        }
         mainThread->post([weak, result, then] {
             if (auto self = weak.lock()) {
                 std::invoke(then, *self, std::move(*result));

@@ -42,7 +42,8 @@ Status UpdateState::save(const std::string& path) const {
     }
     nlohmann::json document = {
         {"lastCheck", lastCheck}, {"highestSerial", highestSerial}, {"skippedBuild", skippedBuild}};
-    return AtomicFile::write(path, document.dump(2) + "\n");
+    return AtomicFile::write(
+        path, document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
 }
 
 }  // namespace qm::updates

@@ -1,4 +1,4 @@
-#include "ui/gtk/UpdateProgressDialog.h"
+#include "ui/gtk/updates/UpdateProgressDialog.h"
 
 namespace qm::gtk {
 

@@ -1,4 +1,4 @@
-#include "ui/gtk/UpdateRelauncher.h"
+#include "ui/gtk/updates/UpdateRelauncher.h"
 
 #include <gtk/gtk.h>
 #include <unistd.h>

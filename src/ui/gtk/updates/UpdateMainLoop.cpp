@@ -1,4 +1,4 @@
-#include "ui/gtk/UpdateMainLoop.h"
+#include "ui/gtk/updates/UpdateMainLoop.h"
 
 #include <glib.h>
 

@@ -1,4 +1,4 @@
-#include "ui/gtk/UpdateEngineFramework.h"
+#include "ui/gtk/updates/UpdateEngineFramework.h"
 
 #include <glib.h>
 
@@ -7,9 +7,9 @@
 #include <system_error>
 
 #include "app/LaunchOptions.h"
-#include "ui/gtk/UpdateDialogs.h"
-#include "ui/gtk/UpdateMainLoop.h"
-#include "ui/gtk/UpdateSilentInterface.h"
+#include "ui/gtk/updates/UpdateDialogs.h"
+#include "ui/gtk/updates/UpdateMainLoop.h"
+#include "ui/gtk/updates/UpdateSilentInterface.h"
 #include "updates/Updater.h"
 #include "updates/engine/UpdateEngine.h"
 

@@ -1,4 +1,4 @@
-#include "ui/gtk/UpdateSilentInterface.h"
+#include "ui/gtk/updates/UpdateSilentInterface.h"
 
 namespace qm::gtk {
 

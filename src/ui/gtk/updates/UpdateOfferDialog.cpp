@@ -1,4 +1,4 @@
-#include "ui/gtk/UpdateOfferDialog.h"
+#include "ui/gtk/updates/UpdateOfferDialog.h"
 
 namespace qm::gtk {
 

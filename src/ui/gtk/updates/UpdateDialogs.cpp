@@ -1,10 +1,10 @@
-#include "ui/gtk/UpdateDialogs.h"
+#include "ui/gtk/updates/UpdateDialogs.h"
 
 #include <gtk/gtk.h>
 
 #include "ui/gtk/NativeApplication.h"
-#include "ui/gtk/UpdateOfferDialog.h"
-#include "ui/gtk/UpdateProgressDialog.h"
+#include "ui/gtk/updates/UpdateOfferDialog.h"
+#include "ui/gtk/updates/UpdateProgressDialog.h"
 
 namespace qm::gtk {
 

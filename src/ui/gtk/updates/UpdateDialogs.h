@@ -7,7 +7,7 @@
 #include <gtk/gtk.h>
 
 #include "ui/gtk/NativeAlerts.h"
-#include "ui/gtk/UpdateRelauncher.h"
+#include "ui/gtk/updates/UpdateRelauncher.h"
 #include "updates/engine/UpdateUserInterface.h"
 
 namespace qm::gtk {
