@@ -82,7 +82,10 @@ std::optional<std::string> ArchiveExtractor::relativeName(std::string_view name)
         if (part == "..") {
             return std::nullopt;
         }
-        relative += (relative.empty() ? "" : "/") + std::string(part);
+        if (!relative.empty()) {
+            relative += '/';
+        }
+        relative.append(part);
     }
     return relative;
 }
