@@ -46,8 +46,9 @@ set(QM_VENDOR "Quillmere Studio")
 set(QM_CONTACT "${QM_VENDOR} <packages@quillmere.app>")
 
 # One line: the desktop entry's comment, the metainfo's summary, the package's synopsis and the
-# manual page's NAME line. No full stop at the end (AppStream and Debian both ask for that).
-set(QM_SUMMARY "A two-handed trick game against the computer")
+# manual page's NAME line. Neither an article first nor a full stop at the end: Debian and
+# AppStream ask for that.
+set(QM_SUMMARY "Two-handed trick game against the computer")
 # Paragraphs separated by one empty line, lines shorter than 80 characters: the metainfo turns
 # each paragraph into a <p>, and the Debian package description keeps the lines as they are.
 string(CONFIGURE [[
