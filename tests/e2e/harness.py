@@ -4,15 +4,26 @@ import json
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import tempfile
 import threading
 import time
 import unittest
+import zlib
 
 BUILD_DIR = os.environ.get("QM_BUILD_DIR") or os.path.join(
     os.path.dirname(__file__), "..", "..", "build")
 SCREEN = (1280, 1024)
+START_PAGE = "game://app/index.html"
+WEB_PROCESS_NAME = "WebKitWebProcess"
+
+# Sanitizer builds run two to three times slower; every wait below stretches by this factor.
+TIMEOUT_SCALE = float(os.environ.get("QM_E2E_TIMEOUT_SCALE") or 1)
+
+
+def scaled(seconds):
+    return seconds * TIMEOUT_SCALE
 
 
 class Display:
@@ -33,7 +44,7 @@ class Display:
 
     def close(self):
         self.process.terminate()
-        self.process.wait(timeout=10)
+        self.process.wait(timeout=scaled(10))
 
 
 _display = None
@@ -107,16 +118,19 @@ class AppFolder:
         env.update(extra or {})
         return env
 
-    def start(self, options, env=None, binary=None):
-        """Starts the program with launch options given as a dict of key to text."""
+    def start(self, options, env=None, binary=None, rss_limit=None):
+        """Starts the program with launch options given as a dict of key to text.
+
+        With rss_limit (bytes) a watchdog kills the program once its resident memory passes
+        the limit, so a runaway read cannot take the machine's memory with it."""
         arguments = [binary or self.binary]
         for key, value in options.items():
             arguments += ["-" + key, value]
-        return Running(arguments, self.environment(env))
+        return Running(arguments, self.environment(env), rss_limit)
 
-    def run(self, options, timeout=40, env=None):
+    def run(self, options, timeout=40, env=None, rss_limit=None):
         """Runs to the end; gives (return code, stdout lines, stderr text)."""
-        running = self.start(options, env)
+        running = self.start(options, env, rss_limit=rss_limit)
         code = running.wait(timeout)
         return code, running.lines(), running.stderr()
 
@@ -127,19 +141,34 @@ class AppFolder:
 class Running:
     """A started program whose standard output is read line by line as it comes."""
 
-    def __init__(self, arguments, env):
+    def __init__(self, arguments, env, rss_limit=None):
         self.process = subprocess.Popen(
             arguments, env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
             stderr=subprocess.PIPE, start_new_session=True)
         self._lines = []
         self._stderr = []
         self._changed = threading.Condition()
+        self.killed_for_memory = None  # the resident size that made the watchdog kill it
         self._readers = [
             threading.Thread(target=self._read, args=(self.process.stdout, self._lines), daemon=True),
             threading.Thread(target=self._read, args=(self.process.stderr, self._stderr), daemon=True),
         ]
         for reader in self._readers:
             reader.start()
+        if rss_limit is not None:
+            threading.Thread(target=self._watch_memory, args=(rss_limit,), daemon=True).start()
+
+    def _watch_memory(self, limit):
+        while self.process.poll() is None:
+            size = rss(self.process.pid)
+            if size is not None and size > limit:
+                self.killed_for_memory = size
+                try:
+                    os.killpg(self.process.pid, signal.SIGKILL)
+                except OSError:
+                    pass
+                return
+            time.sleep(0.02)
 
     def _read(self, stream, into):
         for raw in iter(stream.readline, b""):
@@ -157,20 +186,30 @@ class Running:
         with self._changed:
             return "\n".join(self._stderr)
 
-    def wait_for_line(self, predicate, timeout=30):
-        """The first output line that satisfies predicate, waiting for it to come."""
-        deadline = time.monotonic() + timeout
+    def wait_for_line(self, predicate, timeout=30, after=0):
+        """The first output line from index after on that satisfies predicate, waiting for it."""
+        deadline = time.monotonic() + scaled(timeout)
         with self._changed:
             while True:
-                for line in self._lines:
+                for line in self._lines[after:]:
                     if predicate(line):
                         return line
                 remaining = deadline - time.monotonic()
                 if remaining <= 0 or (self.process.poll() is not None and
                                       not any(r.is_alive() for r in self._readers)):
-                    raise AssertionError("no such line; output so far: %r\nstderr: %s"
-                                         % (self._lines, "\n".join(self._stderr[-20:])))
+                    raise AssertionError("no such line (%s); output so far: %r\nstderr: %s"
+                                         % (self.describe_state(), self._lines,
+                                            "\n".join(self._stderr[-20:])))
                 self._changed.wait(min(remaining, 0.2))
+
+    def describe_state(self):
+        """"running", "exit status N" or "killed by SIGX", for failure messages."""
+        code = self.process.poll()
+        if code is None:
+            return "running"
+        if code < 0:
+            return "killed by " + signal.Signals(-code).name
+        return "exit status %d" % code
 
     @property
     def pid(self):
@@ -178,13 +217,13 @@ class Running:
 
     def wait(self, timeout=40):
         try:
-            code = self.process.wait(timeout=timeout)
+            code = self.process.wait(timeout=scaled(timeout))
         except subprocess.TimeoutExpired:
             self.kill()
-            raise AssertionError("the program did not end within %s s; output: %r"
-                                 % (timeout, self.lines()))
+            raise AssertionError("the program did not end within %s s; output: %r\nstderr: %s"
+                                 % (scaled(timeout), self.lines(), self.stderr()[-2000:])) from None
         for reader in self._readers:
-            reader.join(timeout=5)
+            reader.join(timeout=scaled(5))
         self.process.stdout.close()
         self.process.stderr.close()
         return code
@@ -229,6 +268,25 @@ def process_name(pid):
         return ""
 
 
+def web_processes(pid):
+    """The WebKit web processes below pid (they run inside bubblewrap)."""
+    # /proc's comm holds at most 15 characters.
+    return [child for child in descendants(pid)
+            if process_name(child) == WEB_PROCESS_NAME[:15]]
+
+
+def rss(pid):
+    """The resident memory of a process in bytes, or None once it is gone."""
+    try:
+        with open("/proc/%d/status" % pid) as status:
+            for line in status:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1]) * 1024
+    except (OSError, ValueError):
+        pass
+    return None
+
+
 def x11_windows(pid):
     """The visible X11 windows of a process (GTK sets _NET_WM_PID)."""
     result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
@@ -259,13 +317,32 @@ def press(window, *keys):
 
 
 def wait_until(condition, timeout=15, step=0.1):
-    deadline = time.monotonic() + timeout
+    deadline = time.monotonic() + scaled(timeout)
     while time.monotonic() < deadline:
         value = condition()
         if value:
             return value
         time.sleep(step)
     return condition()
+
+
+def decode_png(path):
+    """Width, height and the byte count of the decompressed image data."""
+    with open(path, "rb") as source:
+        data = source.read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
+    position, idat, size = 8, b"", None
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        chunk = data[position + 8:position + 8 + length]
+        crc = struct.unpack(">I", data[position + 8 + length:position + 12 + length])[0]
+        assert zlib.crc32(kind + chunk) & 0xffffffff == crc, "bad CRC in %r" % kind
+        if kind == b"IHDR":
+            size = struct.unpack(">II", chunk[:8])
+        elif kind == b"IDAT":
+            idat += chunk
+        position += 12 + length
+    return size[0], size[1], len(zlib.decompress(idat))
 
 
 def shell_lines(lines):

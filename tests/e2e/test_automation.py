@@ -2,31 +2,11 @@
 
 import os
 import signal
-import struct
 import time
 import unittest
-import zlib
 
-from harness import AppFolder, AppTestCase, eval_value, shell_lines, tearDownModule  # noqa: F401
-
-
-def decode_png(path):
-    """Width, height and the byte count of the decompressed image data."""
-    with open(path, "rb") as source:
-        data = source.read()
-    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG"
-    position, idat, size = 8, b"", None
-    while position < len(data):
-        length, kind = struct.unpack(">I4s", data[position:position + 8])
-        chunk = data[position + 8:position + 8 + length]
-        crc = struct.unpack(">I", data[position + 8 + length:position + 12 + length])[0]
-        assert zlib.crc32(kind + chunk) & 0xffffffff == crc, "bad CRC in %r" % kind
-        if kind == b"IHDR":
-            size = struct.unpack(">II", chunk[:8])
-        elif kind == b"IDAT":
-            idat += chunk
-        position += 12 + length
-    return size[0], size[1], len(zlib.decompress(idat))
+from harness import (AppFolder, AppTestCase, decode_png, eval_value, shell_lines,  # noqa: F401
+                     tearDownModule)
 
 
 class AutomationRun(AppTestCase):

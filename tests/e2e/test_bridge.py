@@ -7,8 +7,8 @@ import textwrap
 import time
 import unittest
 
-from harness import (AppTestCase, descendants, eval_value, press, process_name, shell_lines,
-                     tearDownModule, wait_until, x11_windows)  # noqa: F401
+from harness import (AppTestCase, eval_value, press, shell_lines, tearDownModule,  # noqa: F401
+                     wait_until, web_processes, x11_windows)
 
 POST = """
 const post = (message) => window.webkit.messageHandlers.shell.postMessage(
@@ -176,10 +176,9 @@ class Recovery(AppTestCase):
         running = self.app.start({"ShellEval": "return 1", "ShellDelay": "0"})
         try:
             running.wait_for_line(lambda line: line == "shell: eval 1")
-            web_processes = [pid for pid in descendants(running.pid)
-                             if process_name(pid).startswith("WebKitWebProces")]
-            self.assertTrue(web_processes)
-            for pid in web_processes:
+            found = web_processes(running.pid)
+            self.assertTrue(found)
+            for pid in found:
                 os.kill(pid, signal.SIGKILL)
             wait_until(lambda: running.lines().count("page: page loaded") == 2, timeout=20)
             self.assertEqual(running.lines().count("page: page loaded"), 2, running.lines())

@@ -88,6 +88,12 @@ class MenuBar(AppTestCase):
         press(self.window, "ctrl+q")
         self.assertEqual(running.wait(timeout=10), 0)
 
+    def test_ctrl_w_as_the_very_first_key_closes_the_window(self):
+        # No key before it: the window's own actions must already be in place.
+        running = self.launch()
+        press(self.window, "ctrl+w")
+        self.assertEqual(running.wait(timeout=10), 0, running.lines())
+
     def test_check_for_updates_is_hidden_without_a_feed(self):
         def application_menu_height(info):
             with open(os.path.join(self.app.share, "info.json"), "w") as target:
