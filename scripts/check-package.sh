@@ -4,14 +4,18 @@
 # display, and a purge that leaves the machine as it was. It installs and removes packages, so
 # it runs as root (through sudo when started by someone else). It asks nothing and prints one
 # summary line per check; any failed check makes it exit with status 1.
+#
+#   check-package.sh [CMAKE_OPTION…]   more options for the package's build (the test command
+#                                       adds its tests and warnings as errors, and runs them)
+#   QM_PACKAGE_BUILD=DIR                the build folder (default build-package)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [[ $(id -u) -ne 0 ]]; then
-  exec sudo --non-interactive -- "$0" "$@"
+  exec sudo --non-interactive --preserve-env=QM_PACKAGE_BUILD -- "$0" "$@"
 fi
 
-build=build-package
+build=${QM_PACKAGE_BUILD:-build-package}
 export DEBIAN_FRONTEND=noninteractive
 
 # ---- what the checks need ----
@@ -39,7 +43,7 @@ ldflags="$(dpkg-buildflags --get LDFLAGS)"
 cmake -S . -B "$build" -G Ninja \
   -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
   -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_INSTALL_PREFIX=/usr \
-  -DQM_BUILD_TESTS=OFF -DQM_BUILD_BENCHMARKS=OFF >/dev/null
+  -DQM_BUILD_BENCHMARKS=OFF "$@" >/dev/null
 nice -n 10 cmake --build "$build"
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)

@@ -12,6 +12,8 @@ run_packages=(
   bubblewrap xdg-dbus-proxy libgl1-mesa-dri
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   shared-mime-info fonts-dejavu-core ca-certificates
+  # The icon's PNG sizes are drawn from its SVG at build time.
+  librsvg2-bin
   # A machine without a display runs the game under Xvfb.
   xvfb xauth
 )
@@ -20,6 +22,8 @@ test_packages=(
   # clang with libc++ builds the core as the other desktop platforms do; libFuzzer runs there.
   clang libclang-rt-14-dev libc++-dev libc++abi-dev
   python3 xdotool x11-utils x11-apps openssl
+  # Checking the desktop entry, the metainfo and the Debian package.
+  desktop-file-utils appstream lintian dpkg-dev file
 )
 
 packages=("${run_packages[@]}")

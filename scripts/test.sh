@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Quillmere and runs every test, in every configuration CI checks:
 #   1. the default build (GCC): unit, update-engine and end-to-end tests (under Xvfb);
-#   2. a Release build with GCC: what a packager builds, with its unit and engine tests;
+#   2. a Release build with GCC: the Debian package, built the way Debian builds packages and
+#      checked (lintian, the validators, an install, a run, a purge), and its unit and engine
+#      tests;
 #   3. clang with libc++: the core and its unit tests, on the toolchain of the other desktop
 #      platforms, which catches reliance on libstdc++;
 #   4. AddressSanitizer + UndefinedBehaviorSanitizer: the unit and engine tests with leak
@@ -25,10 +27,9 @@ configure build -DQM_BUILD_TESTS=ON -DQM_BUILD_E2E_TESTS=ON -DQM_BUILD_BENCHMARK
 cmake --build build
 ctest --test-dir build --output-on-failure --timeout 900
 
-step "Release build with GCC"
-configure build-release -DCMAKE_BUILD_TYPE=Release -DQM_BUILD_TESTS=ON
-cmake --build build-release
-ctest --test-dir build-release --output-on-failure -L "unit|updates"
+step "Release build with GCC: the Debian package and its checks"
+QM_PACKAGE_BUILD=build-release scripts/check-package.sh -DQM_WERROR=ON -DQM_BUILD_TESTS=ON
+ctest --test-dir build-release --output-on-failure -L "unit|updates|desktop"
 
 step "clang with libc++: the core and its unit tests"
 CC=clang CXX=clang++ configure build-libcxx -DQM_BUILD_APP=OFF -DQM_BUILD_UPDATE_ENGINE=OFF \
