@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/ApplicationFolder.h"
 #include "updates/engine/ArchiveExtractor.h"
 #include "updates/engine/FolderSwap.h"
 #include "updates/engine/StagedBuild.h"
@@ -13,6 +14,14 @@ namespace qm::updates {
 
 Result<std::shared_ptr<InstallAttempt>> InstallAttempt::begin(const FeedItem& item,
                                                               const UpdateEngineConfig& config) {
+    // The folder is replaced whole: one that holds other programs too (an install into /usr or
+    // /usr/local, which a package manager owns) is never touched.
+    if (auto foreign =
+            ApplicationFolder::firstForeignEntry(config.applicationFolder, config.applicationId)) {
+        return Failure{"won't replace " + config.applicationFolder +
+                       ", which holds more than this application (" + *foreign +
+                       "); install build " + item.build.text() + " by hand from " + item.url};
+    }
     auto lock = InstallLock::acquire(config.stateFolder);
     if (!lock) {
         return Failure{lock.error()};
