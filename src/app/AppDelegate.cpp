@@ -7,6 +7,7 @@
 #include "platform/Platform.h"
 #include "updates/Updater.h"
 #include "webhost/GameShell.h"
+#include "webhost/LiveReload.h"
 #include "webhost/StartPage.h"
 
 namespace qm {
@@ -18,14 +19,16 @@ constexpr platform::Color backgroundColor{75.0 / 255.0, 79.0 / 255.0, 85.0 / 255
 
 }  // namespace
 
-AppDelegate::AppDelegate(platform::Platform& platform, std::shared_ptr<const LaunchOptions> options)
-    : platform_(platform), options_(std::move(options)) {}
+AppDelegate::AppDelegate(platform::Platform& platform, CommandLine commandLine)
+    : platform_(platform),
+      commandLine_(std::move(commandLine)),
+      options_(std::make_shared<const LaunchOptions>(commandLine_.launchOptions)) {}
 
 void AppDelegate::applicationWillFinishLaunching() {
     if (options_->automationMode()) {
         platform_.application().setActivationPolicyProhibited();
     }
-    updater_ = std::make_shared<Updater>(platform_, options_);
+    updater_ = std::make_shared<Updater>(platform_, options_, commandLine_.relaunchArguments());
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     auto sink = [weak](const std::string& command,
                        const std::vector<menus::MenuArgument>& arguments) {
@@ -33,7 +36,25 @@ void AppDelegate::applicationWillFinishLaunching() {
             self->sendMenuCommand(command, arguments);
         }
     };
-    platform_.application().setMainMenu(menus::Menus::makeMainMenu(sink, *updater_));
+    std::optional<menus::DeveloperCommands> developer;
+    if (commandLine_.developerSession()) {
+        developer.emplace();
+        developer->reload = [weak] {
+            auto self = weak.lock();
+            if (self && self->shell_) {
+                self->shell_->reload();
+            }
+        };
+        if (commandLine_.inspector) {
+            developer->showInspector = [weak] {
+                auto self = weak.lock();
+                if (self && self->shell_) {
+                    self->shell_->webView()->showInspector();
+                }
+            };
+        }
+    }
+    platform_.application().setMainMenu(menus::Menus::makeMainMenu(sink, *updater_, developer));
 }
 
 void AppDelegate::sendMenuCommand(const std::string& command,
@@ -51,14 +72,15 @@ void AppDelegate::sendMenuCommand(const std::string& command,
 
 void AppDelegate::applicationDidFinishLaunching() {
     bool logPage = options_->truthy("ShellLog");
-    shell_ = GameShell::create(platform_, *options_, platform_.platformText(), logPage);
+    shell_ = GameShell::create(platform_, *options_, platform_.platformText(), logPage,
+                               {commandLine_.webFolder, commandLine_.inspector});
     shell_->setHost(weak_from_this());
 
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     platform::Application& application = platform_.application();
     testHooks_ = std::make_shared<TestHooks>(platform_, options_, shell_, [weak, &application] {
         if (auto self = weak.lock()) {
-            self->forceQuit_ = true;
+            self->decideToQuit();
         }
         application.terminate();
     });
@@ -85,6 +107,33 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
     shell_->webView()->loadRequest(startRequest());
     updater_->start();
+
+    if (commandLine_.watch && commandLine_.webFolder) {
+        std::weak_ptr<GameShell> shell = shell_;
+        liveReload_ = LiveReload::start(platform_.folderWatcher(), platform_.mainQueue(),
+                                        *commandLine_.webFolder, [shell] {
+                                            if (auto alive = shell.lock()) {
+                                                alive->reload();
+                                            }
+                                        });
+    }
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (shell_) {
+        shell_->applicationWillTerminate();
+    }
+}
+
+void AppDelegate::applicationShouldHandleReopen() {
+    // Another launch of the game: the player wants the window that is already open.
+    if (window_ && !options_->automationMode()) {
+        window_->window().makeKeyAndOrderFront();
+    }
+}
+
+void AppDelegate::decideToQuit() {
+    forceQuit_ = true;
 }
 
 bool AppDelegate::windowShouldClose() {
@@ -118,7 +167,7 @@ platform::TerminateReply AppDelegate::applicationShouldTerminate() {
             self->showQuitAlert();
             return;
         }
-        self->forceQuit_ = true;
+        self->decideToQuit();
         self->quitCheckRunning_ = false;
         self->platform_.application().terminate();
     };
@@ -167,8 +216,11 @@ void AppDelegate::showQuitAlert() {
         }
         self->quitCheckRunning_ = false;
         if (response == platform::AlertFirstButtonReturn) {
-            self->forceQuit_ = true;
+            self->decideToQuit();
             self->platform_.application().terminate();
+        } else {
+            // The player keeps the match: whoever asked to quit hears that it won't happen.
+            self->platform_.application().terminationCancelled();
         }
     });
 }

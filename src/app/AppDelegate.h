@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/CommandLine.h"
 #include "menus/MenuCommandSink.h"
 #include "platform/Application.h"
 #include "platform/Window.h"
@@ -21,6 +22,7 @@ namespace qm {
 
 class GameShell;
 class LaunchOptions;
+class LiveReload;
 class ShellWindow;
 class TestHooks;
 class Updater;
@@ -32,14 +34,15 @@ class AppDelegate final : public platform::ApplicationDelegate,
                           public GameShellHost,
                           public std::enable_shared_from_this<AppDelegate> {
   public:
-    AppDelegate(platform::Platform& platform, std::shared_ptr<const LaunchOptions> options);
+    AppDelegate(platform::Platform& platform, CommandLine commandLine);
 
     // ApplicationDelegate
     void applicationWillFinishLaunching() override;
     void applicationDidFinishLaunching() override;
     bool applicationShouldTerminateAfterLastWindowClosed() override { return true; }
     platform::TerminateReply applicationShouldTerminate() override;
-    bool terminationPending() const override { return quitCheckRunning_; }
+    void applicationWillTerminate() override;
+    void applicationShouldHandleReopen() override;
 
     // WindowDelegate: the close button acts as Quit.
     bool windowShouldClose() override;
@@ -50,6 +53,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
 
     const std::shared_ptr<ShellWindow>& window() const { return window_; }
     const std::shared_ptr<GameShell>& shell() const { return shell_; }
+    const LaunchOptions& options() const { return *options_; }
     bool forceQuit() const { return forceQuit_; }
     bool quitCheckRunning() const { return quitCheckRunning_; }
 
@@ -64,8 +68,11 @@ class AppDelegate final : public platform::ApplicationDelegate,
 
   private:
     void showQuitAlert();
+    // Quitting is decided: the next termination request passes at once.
+    void decideToQuit();
 
     platform::Platform& platform_;
+    const CommandLine commandLine_;
     std::shared_ptr<const LaunchOptions> options_;
 
     std::shared_ptr<ShellWindow> window_;
@@ -73,6 +80,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
     std::shared_ptr<TestHooks> testHooks_;
     // Made on first use, while the menu is built, and kept for the whole run.
     std::shared_ptr<Updater> updater_;
+    // A developer's --watch: reloads the page when the web folder changes.
+    std::shared_ptr<LiveReload> liveReload_;
     bool forceQuit_ = false;
     bool quitCheckRunning_ = false;
     std::function<void(bool)> quitCheckAnswer_;

@@ -13,20 +13,6 @@ constexpr std::array<std::string_view, 3> truthyWords = {"yes", "1", "true"};
 
 }  // namespace
 
-LaunchOptions::Dictionary LaunchOptions::parseCommandLine(
-    const std::vector<std::string>& arguments) {
-    Dictionary pairs;
-    for (std::size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        if (argument.size() > 1 && argument.front() == '-' && i + 1 < arguments.size()) {
-            // The value is taken as it stands, so "-ShellEval -1" runs the script "-1".
-            pairs[argument.substr(1)] = arguments[i + 1];
-            ++i;
-        }
-    }
-    return pairs;
-}
-
 bool LaunchOptions::isTruthy(std::string_view text) {
     std::string lowered = text::asciiLowercase(text);
     return std::find(truthyWords.begin(), truthyWords.end(), lowered) != truthyWords.end();

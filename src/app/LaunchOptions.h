@@ -4,21 +4,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace qm {
 
 // The launch options: key and value pairs read once from the command line and never changed.
+// Values are usually text; a platform whose argument domain holds numbers or booleans hands
+// them over as they are, and they read as absent.
 class LaunchOptions {
   public:
     using Dictionary = std::map<std::string, nlohmann::json>;
 
     explicit LaunchOptions(Dictionary arguments) : arguments_(std::move(arguments)) {}
-
-    // `-Key value` pairs with text values. Other arguments are ignored; a later pair wins.
-    static Dictionary parseCommandLine(const std::vector<std::string>& arguments);
 
     // Whether a text, lower-cased, is "yes", "1" or "true".
     static bool isTruthy(std::string_view text);

@@ -1,21 +1,26 @@
 #include <csignal>
-#include <memory>
+#include <cstdio>
+#include <string>
+#include <vector>
 
-#include "app/AppDelegate.h"
-#include "app/LaunchOptions.h"
+#include "app/CommandLine.h"
+#include "app/Launcher.h"
 #include "ui/gtk/LinuxPlatform.h"
 
 int main(int argc, char** argv) {
     // A reader of our output that goes away must not end the game.
     std::signal(SIGPIPE, SIG_IGN);
 
-    // The application object and its delegate are process-wide: made once and never torn
-    // down, so nothing of GTK is destroyed after its main loop has ended.
-    auto* platform = new qm::gtk::LinuxPlatform(argc, argv);
-    auto options = std::make_shared<const qm::LaunchOptions>(platform->argumentDomain());
-    auto* delegate =
-        new std::shared_ptr<qm::AppDelegate>(std::make_shared<qm::AppDelegate>(*platform, options));
-    platform->application().setDelegate(*delegate);
-    platform->application().run();
-    return 0;
+    std::string program = argc > 0 ? argv[0] : "quillmere";
+    auto commandLine = qm::CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
+    // Made once and never torn down, like everything of GTK's it holds. Making it starts no
+    // GTK, so --help and --version need no display.
+    auto* platform = new qm::gtk::LinuxPlatform(program);
+    if (auto answer =
+            qm::Launcher::answerWithoutRunning(commandLine, platform->bundle(), program)) {
+        std::fputs(answer->standardOutput.c_str(), stdout);
+        std::fputs(answer->standardError.c_str(), stderr);
+        return answer->status;
+    }
+    return qm::Launcher::run(*platform, commandLine);
 }

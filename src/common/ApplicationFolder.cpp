@@ -1,5 +1,8 @@
 #include "common/ApplicationFolder.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace qm {
 
 namespace {
@@ -37,7 +40,61 @@ int components(std::string_view relative) {
     return count;
 }
 
+// Whether a path inside the application folder (relative, "/"-separated) is the application's
+// own. Folders on the way to something of the application are its own too.
+bool belongsToApplication(std::string_view path, bool isFolder, std::string_view name,
+                          std::string_view id) {
+    auto under = [path](std::string_view folder) {
+        return path.size() > folder.size() && path.starts_with(folder) &&
+               path[folder.size()] == '/';
+    };
+    auto fileName = path.substr(path.rfind('/') + 1);
+    std::string resources(ApplicationFolder::resources);
+    std::string doc = "share/doc/" + std::string(name);
+    if (path == ApplicationFolder::executable || path == resources || under(resources) ||
+        path == doc || under(doc)) {
+        return true;
+    }
+    if (isFolder) {
+        for (std::string_view folder :
+             {"bin", "share", "share/applications", "share/metainfo", "share/man", "share/man/man1",
+              "share/doc", "share/icons", "share/lintian", "share/lintian/overrides"}) {
+            if (path == folder) {
+                return true;
+            }
+        }
+        return under(ApplicationFolder::icons);  // hicolor/48x48/apps and the like
+    }
+    std::string ownName = std::string(id) + ".";
+    std::string manual = "share/man/man1/" + std::string(name) + ".1";
+    return path == "share/applications/" + std::string(id) + ".desktop" ||
+           path == "share/metainfo/" + std::string(id) + ".metainfo.xml" || path == manual ||
+           path == manual + ".gz" || path == "share/lintian/overrides/" + std::string(name) ||
+           (under(ApplicationFolder::icons) && fileName.starts_with(ownName));
+}
+
 }  // namespace
+
+std::optional<std::string> ApplicationFolder::firstForeignEntry(const std::string& folder,
+                                                                std::string_view applicationId) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::recursive_directory_iterator next(folder, fs::directory_options::none, error);
+    for (fs::recursive_directory_iterator end; !error && next != end; next.increment(error)) {
+        const fs::directory_entry& entry = *next;
+        std::string relative = entry.path().lexically_relative(folder).generic_string();
+        std::error_code kind;
+        bool isFolder = entry.is_directory(kind) && !entry.is_symlink(kind);
+        if (!belongsToApplication(relative, isFolder, userFolderName, applicationId)) {
+            return relative;
+        }
+    }
+    // A folder that can't be read through can't be known to hold the application alone.
+    if (error) {
+        return "(" + error.message() + ")";
+    }
+    return std::nullopt;
+}
 
 std::string ApplicationFolder::executableIn(std::string_view folder) {
     return joined(folder, executable);
@@ -49,6 +106,10 @@ std::string ApplicationFolder::resourcesIn(std::string_view folder) {
 
 std::string ApplicationFolder::informationDictionaryIn(std::string_view folder) {
     return joined(resourcesIn(folder), informationDictionary);
+}
+
+std::string ApplicationFolder::iconsIn(std::string_view folder) {
+    return joined(folder, icons);
 }
 
 std::string ApplicationFolder::ofExecutable(std::string_view executablePath) {

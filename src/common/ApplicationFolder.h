@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,8 @@ struct ApplicationFolder {
     static constexpr std::string_view executable = "bin/quillmere";
     static constexpr std::string_view resources = "share/quillmere";
     static constexpr std::string_view informationDictionary = "info.json";
+    // The application's icon, in the freedesktop icon theme's layout (hicolor/…/apps/<id>.svg).
+    static constexpr std::string_view icons = "share/icons";
     // The name of the user's own folders for the application: the page's storage under
     // $XDG_DATA_HOME, downloads under $XDG_CACHE_HOME, the updater's state under $XDG_STATE_HOME.
     static constexpr std::string_view userFolderName = "quillmere";
@@ -25,6 +28,16 @@ struct ApplicationFolder {
     static std::string executableIn(std::string_view folder);
     static std::string resourcesIn(std::string_view folder);
     static std::string informationDictionaryIn(std::string_view folder);
+    static std::string iconsIn(std::string_view folder);
+
+    // The first file or folder inside `folder` that is not part of the application with the id
+    // `applicationId` (its path relative to the folder), or nothing when the folder holds the
+    // application alone: the program, its resources, and its desktop entry, icons, metainfo,
+    // manual page and documentation. An update replaces the folder as a whole, so a folder that
+    // also holds other programs' files (a prefix such as /usr or /usr/local) must never be
+    // replaced.
+    static std::optional<std::string> firstForeignEntry(const std::string& folder,
+                                                        std::string_view applicationId);
 
     // The folder that holds a program at `executablePath` (a real path, links resolved):
     // "/opt/q/bin/quillmere" gives "/opt/q".

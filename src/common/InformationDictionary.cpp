@@ -35,6 +35,11 @@ InformationDictionary InformationDictionary::load(const std::string& path) {
     return dictionary;
 }
 
+std::string InformationDictionary::name() const {
+    std::string named = text("Name");
+    return named.empty() ? std::string(defaultName) : named;
+}
+
 std::string InformationDictionary::text(const std::string& key) const {
     auto found = values.find(key);
     return found != values.end() && found->is_string() ? found->get<std::string>() : std::string();

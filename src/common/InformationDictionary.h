@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -17,8 +18,13 @@ struct InformationDictionary {
 
     static InformationDictionary load(const std::string& path);
 
+    // The name people read when the dictionary has none.
+    static constexpr std::string_view defaultName = "Quillmere";
+
     // An entry that is text; empty when it is missing or is something else (a number, say).
     std::string text(const std::string& key) const;
+    // The application's name ("Name"), or the default one.
+    std::string name() const;
 
     nlohmann::json values = nlohmann::json::object();
     // Why the file was not used ("<path>: not a JSON object"), worth one line to whoever reads

@@ -1,14 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "menus/MenuItem.h"
 #include "menus/MenuTarget.h"
 
 namespace qm::menus {
+
+class RadioGroup;
 
 // A menu item that is its own target: choosing it runs its handler with the item itself.
 class ActionItem final : public MenuItem, public MenuTarget {
@@ -24,10 +26,12 @@ class ActionItem final : public MenuItem, public MenuTarget {
     const Handler& handler() const { return handler_; }
     void setHandler(Handler handler) { handler_ = std::move(handler); }
 
-    // The items of the radio group this item belongs to, in order; empty when none.
-    const std::vector<std::weak_ptr<ActionItem>>& radioGroup() const { return radioGroup_; }
-    void setRadioGroup(std::vector<std::weak_ptr<ActionItem>> group) {
+    // The radio group this item belongs to, and its place in it; null for none.
+    const std::shared_ptr<RadioGroup>& radioGroup() const { return radioGroup_; }
+    std::size_t radioIndex() const { return radioIndex_; }
+    void joinRadioGroup(std::shared_ptr<RadioGroup> group, std::size_t index) {
         radioGroup_ = std::move(group);
+        radioIndex_ = index;
     }
 
     std::shared_ptr<MenuTarget> target() const override;
@@ -36,7 +40,8 @@ class ActionItem final : public MenuItem, public MenuTarget {
 
   private:
     Handler handler_;
-    std::vector<std::weak_ptr<ActionItem>> radioGroup_;
+    std::shared_ptr<RadioGroup> radioGroup_;
+    std::size_t radioIndex_ = 0;
 };
 
 }  // namespace qm::menus

@@ -12,7 +12,10 @@ class MenuTarget;
 
 enum class ControlState { Mixed = -1, Off = 0, On = 1 };
 
-// Modifier masks, as the menu model records them.
+// Modifier masks, as the menu model records them: the bits of the original platform's event
+// modifier flags (Shift 1 << 17, Option 1 << 19, Command 1 << 20), so a mask written in the
+// model means the same on every front end. The GTK one reads Command as Control and Option as
+// Alt; an item made without a mask has Command alone.
 enum ModifierFlag : unsigned {
     ModifierShift = 1u << 17,
     ModifierOption = 1u << 19,
@@ -25,7 +28,8 @@ class MenuItem : public std::enable_shared_from_this<MenuItem> {
   public:
     using Observer = std::function<void(MenuItem&)>;
 
-    // An action of "" makes an item that only holds a submenu. No target means the action
+    // A key equivalent is one lower-case letter, or the name of a function key ("F5"); empty
+    // for none. An action of "" makes an item that only holds a submenu. No target means the action
     // travels to whatever in the front end answers it (the window, the web view).
     MenuItem(std::string title, std::string action, std::string keyEquivalent);
     virtual ~MenuItem() = default;

@@ -2,18 +2,12 @@
 
 #include <array>
 
+#include "menus/RadioGroup.h"
 #include "updates/Updater.h"
 
 namespace qm::menus {
 
 namespace {
-
-std::shared_ptr<MenuItem> standardItem(const std::string& title, const std::string& action,
-                                       const std::string& key, unsigned mask) {
-    auto item = std::make_shared<MenuItem>(title, action, key);
-    item->setKeyEquivalentModifierMask(mask);
-    return item;
-}
 
 std::shared_ptr<ActionItem> actionItem(const std::string& title, const std::string& key,
                                        ActionItem::Handler handler) {
@@ -24,21 +18,55 @@ std::shared_ptr<MenuItem> separator() {
     return MenuItem::separatorItem();
 }
 
+// The developer's items: reload, a hidden second key for it, and the inspector.
+std::vector<std::shared_ptr<MenuItem>> developerItems(const DeveloperCommands& commands) {
+    auto run = [](std::function<void()> command) {
+        return [command = std::move(command)](ActionItem&) {
+            if (command) {
+                command();
+            }
+        };
+    };
+    std::vector<std::shared_ptr<MenuItem>> items = {MenuItem::separatorItem()};
+    items.push_back(actionItem("Reload", "r", run(commands.reload)));
+    // A hidden item keeps its key: F5 reloads too, without a second line in the menu.
+    auto reloadKey = actionItem("Reload", "F5", run(commands.reload));
+    reloadKey->setKeyEquivalentModifierMask(0);
+    reloadKey->setHidden(true);
+    items.push_back(reloadKey);
+    if (commands.showInspector) {
+        auto inspector = actionItem("Web Inspector", "i", run(commands.showInspector));
+        inspector->setKeyEquivalentModifierMask(ModifierShift | ModifierCommand);
+        items.push_back(inspector);
+    }
+    return items;
+}
+
 }  // namespace
 
-std::shared_ptr<Menu> Menus::makeMainMenu(const MenuCommandSink& sink, Updater& updater) {
+std::shared_ptr<MenuItem> Menus::standardItem(const std::string& title, StandardAction action,
+                                              const std::string& key, unsigned mask) {
+    auto item =
+        std::make_shared<MenuItem>(title, std::string(StandardActions::selector(action)), key);
+    item->setKeyEquivalentModifierMask(mask);
+    return item;
+}
+
+std::shared_ptr<Menu> Menus::makeMainMenu(const MenuCommandSink& sink, Updater& updater,
+                                          const std::optional<DeveloperCommands>& developer) {
     auto mainMenu = std::make_shared<Menu>();
 
-    auto about =
-        standardItem("About Quillmere", "orderFrontStandardAboutPanel:", "", ModifierCommand);
+    auto about = standardItem("About Quillmere", StandardAction::OrderFrontStandardAboutPanel, "",
+                              ModifierCommand);
     auto checkForUpdates = updater.makeCheckForUpdatesItem();
     addMenu("Quillmere",
             {about, checkForUpdates, separator(), makeServicesItem(), separator(),
-             standardItem("Hide Quillmere", "hide:", "h", ModifierCommand),
-             standardItem("Hide Others", "hideOtherApplications:", "h",
+             standardItem("Hide Quillmere", StandardAction::Hide, "h", ModifierCommand),
+             standardItem("Hide Others", StandardAction::HideOtherApplications, "h",
                           ModifierOption | ModifierCommand),
-             standardItem("Show All", "unhideAllApplications:", "", ModifierCommand), separator(),
-             standardItem("Quit Quillmere", "terminate:", "q", ModifierCommand)},
+             standardItem("Show All", StandardAction::UnhideAllApplications, "", ModifierCommand),
+             separator(),
+             standardItem("Quit Quillmere", StandardAction::Terminate, "q", ModifierCommand)},
             *mainMenu);
 
     static constexpr std::array<const char*, 4> levels = {"Moron", "Basic", "Advanced", "Expert"};
@@ -58,16 +86,16 @@ std::shared_ptr<Menu> Menus::makeMainMenu(const MenuCommandSink& sink, Updater& 
     addMenu("File",
             {actionItem("New Game", "n", commandHandler(sink, "new-game")), separator(),
              difficultyHolder, separator(),
-             standardItem("Close Window", "performClose:", "w", ModifierCommand)},
+             standardItem("Close Window", StandardAction::PerformClose, "w", ModifierCommand)},
             *mainMenu);
 
     addMenu("Edit",
-            {standardItem("Undo", "undo:", "z", ModifierCommand),
-             standardItem("Redo", "redo:", "z", ModifierShift | ModifierCommand), separator(),
-             standardItem("Cut", "cut:", "x", ModifierCommand),
-             standardItem("Copy", "copy:", "c", ModifierCommand),
-             standardItem("Paste", "paste:", "v", ModifierCommand),
-             standardItem("Select All", "selectAll:", "a", ModifierCommand)},
+            {standardItem("Undo", StandardAction::Undo, "z", ModifierCommand),
+             standardItem("Redo", StandardAction::Redo, "z", ModifierShift | ModifierCommand),
+             separator(), standardItem("Cut", StandardAction::Cut, "x", ModifierCommand),
+             standardItem("Copy", StandardAction::Copy, "c", ModifierCommand),
+             standardItem("Paste", StandardAction::Paste, "v", ModifierCommand),
+             standardItem("Select All", StandardAction::SelectAll, "a", ModifierCommand)},
             *mainMenu);
 
     auto option = [&](const char* title, const char* command, ControlState state) {
@@ -84,14 +112,19 @@ std::shared_ptr<Menu> Menus::makeMainMenu(const MenuCommandSink& sink, Updater& 
              option("Gin Rummy Rules", "gin-rummy", ControlState::Off)},
             *mainMenu);
 
-    addMenu("View",
-            {actionItem("Scores", "s", commandHandler(sink, "show-scores")),
-             actionItem("Card Counts", "k", commandHandler(sink, "show-card-counts"))},
-            *mainMenu);
+    std::vector<std::shared_ptr<MenuItem>> view = {
+        actionItem("Scores", "s", commandHandler(sink, "show-scores")),
+        actionItem("Card Counts", "k", commandHandler(sink, "show-card-counts"))};
+    if (developer) {
+        auto extra = developerItems(*developer);
+        view.insert(view.end(), extra.begin(), extra.end());
+    }
+    addMenu("View", view, *mainMenu);
 
-    auto window =
-        addMenu("Window", {standardItem("Minimize", "performMiniaturize:", "m", ModifierCommand)},
-                *mainMenu);
+    auto window = addMenu(
+        "Window",
+        {standardItem("Minimize", StandardAction::PerformMiniaturize, "m", ModifierCommand)},
+        *mainMenu);
     window->setRole(MenuRole::Windows);
 
     auto help = addMenu("Help",
@@ -146,21 +179,16 @@ void Menus::toggleOption(ActionItem& item, const MenuCommandSink& sink,
 
 void Menus::makeRadioGroup(const std::vector<std::shared_ptr<ActionItem>>& items,
                            std::size_t selected) {
-    std::vector<std::weak_ptr<ActionItem>> group(items.begin(), items.end());
+    auto group = std::make_shared<RadioGroup>(items);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        items[i]->setState(i == selected ? ControlState::On : ControlState::Off);
-    }
-    for (const auto& item : items) {
-        ActionItem::Handler previous = item->handler();
-        item->setShowsState(true);
-        item->setRadioGroup(group);
-        // The group is held weakly: the items own their handlers, and the menu owns them.
-        item->setHandler([group, previous](ActionItem& chosen) {
-            for (const auto& weak : group) {
-                if (auto member = weak.lock()) {
-                    member->setState(member.get() == &chosen ? ControlState::On
-                                                             : ControlState::Off);
-                }
+        ActionItem& item = *items[i];
+        item.joinRadioGroup(group, i);
+        item.setShowsState(true);
+        item.setState(i == selected ? ControlState::On : ControlState::Off);
+        ActionItem::Handler previous = item.handler();
+        item.setHandler([previous](ActionItem& chosen) {
+            if (const auto& members = chosen.radioGroup()) {
+                members->select(chosen);
             }
             if (previous) {
                 previous(chosen);

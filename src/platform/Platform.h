@@ -1,15 +1,13 @@
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/Alerts.h"
 #include "platform/Application.h"
 #include "platform/Bundle.h"
 #include "platform/ContentTypeRegistry.h"
+#include "platform/FolderWatcher.h"
 #include "platform/MainQueue.h"
 #include "platform/Output.h"
 #include "platform/Screens.h"
@@ -38,9 +36,7 @@ class Platform {
     virtual SystemLog& systemLog() = 0;
     virtual const ContentTypeRegistry& contentTypeRegistry() = 0;
     virtual UpdateFramework& updateFramework() = 0;
-
-    // The launch arguments as key and value pairs; values are usually text.
-    virtual std::map<std::string, nlohmann::json> argumentDomain() = 0;
+    virtual FolderWatcher& folderWatcher() = 0;
 
     virtual std::shared_ptr<Window> makeWindow(Rect contentRect, unsigned styleMask) = 0;
     virtual std::shared_ptr<WebView> makeWebView(const WebViewConfiguration& configuration) = 0;

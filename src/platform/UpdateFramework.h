@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qm::platform {
 
@@ -41,12 +42,20 @@ class UpdaterController {
     virtual void checkForUpdates() = 0;
 };
 
+// What the framework needs to know of this run.
+struct UpdaterOptions {
+    // Someone may be asked (an offer, progress, errors). Automation runs ask nobody.
+    bool interactive = true;
+    // The command line to start a newly installed build with, without the program's name.
+    std::vector<std::string> relaunchArguments;
+};
+
 class UpdateFramework {
   public:
     virtual ~UpdateFramework() = default;
     // A controller that has not started. The delegate is held weakly.
     virtual std::shared_ptr<UpdaterController> makeController(
-        std::weak_ptr<UpdaterDelegate> delegate) = 0;
+        std::weak_ptr<UpdaterDelegate> delegate, const UpdaterOptions& options) = 0;
 };
 
 }  // namespace qm::platform

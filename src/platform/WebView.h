@@ -28,6 +28,9 @@ struct WebViewConfiguration {
     bool usesPersistentDefaultDataStore = false;
     bool mediaRequiresUserAction = true;
     std::vector<UserScript> userScripts;
+    // The engine's developer tools: the Web Inspector, and a context menu that offers
+    // "Inspect Element". Without them a page has no context menu at all, as a game's shouldn't.
+    bool developerExtras = false;
 };
 
 struct URLRequest {
@@ -127,6 +130,8 @@ class WebView {
     virtual void setHidden(bool hidden) = 0;
     virtual bool isHidden() const = 0;
     virtual void loadRequest(const URLRequest& request) = 0;
+    // Loads the page now in the view again.
+    virtual void reload() = 0;
     virtual std::optional<std::string> url() const = 0;
     // The window holding the web view, or null.
     virtual std::shared_ptr<Window> window() const = 0;
@@ -137,6 +142,8 @@ class WebView {
                                      ScriptCompletion completion) = 0;
     virtual void takeSnapshot(SnapshotCompletion completion) = 0;
     virtual void executeEditingCommand(EditingCommand command) = 0;
+    // Opens the Web Inspector on the page; nothing when developer extras are off.
+    virtual void showInspector() = 0;
 };
 
 }  // namespace qm::platform

@@ -6,7 +6,6 @@
 #include "common/PathText.h"
 #include "scheme/ByteRange.h"
 #include "scheme/ContentTypes.h"
-#include "scheme/MappedFile.h"
 #include "scheme/RequestPath.h"
 
 namespace qm {
@@ -30,8 +29,9 @@ std::string absolutePath(const std::string& path) {
 }  // namespace
 
 GameSchemeHandler::GameSchemeHandler(std::string root,
-                                     const platform::ContentTypeRegistry& registry)
-    : root_(PathText::standardize(absolutePath(root))), registry_(registry) {
+                                     const platform::ContentTypeRegistry& registry,
+                                     ServedFile::Access access)
+    : root_(PathText::standardize(absolutePath(root))), registry_(registry), access_(access) {
     realRoot_ = realPath(root_);
     if (realRoot_.empty()) {
         realRoot_ = root_;
@@ -63,33 +63,38 @@ void GameSchemeHandler::startURLSchemeTask(platform::URLSchemeTask& task) {
         refuse(task, *url, 403);
         return;
     }
-    auto file = MappedFile::open(real);
+    auto file = ServedFile::open(real);
     if (!file) {
         refuse(task, *url, 404);
         return;
     }
 
-    auto length = static_cast<std::int64_t>(file->size());
+    std::int64_t length = file->size();
     platform::HTTPResponse response{*url, 200, "HTTP/1.1", {}};
     response.headerFields["Content-Type"] = ContentTypes::forFileName(path.filePath, registry_);
     response.headerFields["Accept-Ranges"] = "bytes";
     response.headerFields["Cache-Control"] = "no-cache";
 
-    platform::ByteSlice body{file, 0, file->size()};
+    ByteRange sent{0, length};
     auto rangeHeader = task.requestHeader("Range");
-    auto range = rangeHeader ? ByteRange::parse(*rangeHeader, length) : std::nullopt;
-    if (range) {
+    if (auto range = rangeHeader ? ByteRange::parse(*rangeHeader, length) : std::nullopt) {
         response.statusCode = 206;
         response.headerFields["Content-Range"] = "bytes " + std::to_string(range->start) + "-" +
                                                  std::to_string(range->end - 1) + "/" +
                                                  std::to_string(length);
-        body.offset = static_cast<std::size_t>(range->start);
-        body.length = static_cast<std::size_t>(range->length());
+        sent = *range;
     }
-    response.headerFields["Content-Length"] = std::to_string(body.length);
+    auto body = file->bytes(access_, static_cast<std::size_t>(sent.start),
+                            static_cast<std::size_t>(sent.length()));
+    if (!body) {
+        // The file was cut short between opening and reading: there is nothing whole to send.
+        refuse(task, *url, 404);
+        return;
+    }
+    response.headerFields["Content-Length"] = std::to_string(body->length);
 
     task.didReceiveResponse(response);
-    task.didReceiveData(std::move(body));
+    task.didReceiveData(std::move(*body));
     task.didFinish();
 }
 

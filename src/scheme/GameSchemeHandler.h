@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/URLSchemeHandler.h"
+#include "scheme/ServedFile.h"
 
 namespace qm::platform {
 class ContentTypeRegistry;
@@ -15,7 +16,8 @@ namespace qm {
 class GameSchemeHandler final : public platform::URLSchemeHandler {
   public:
     // `root` is the folder to serve; it is kept standardised.
-    GameSchemeHandler(std::string root, const platform::ContentTypeRegistry& registry);
+    GameSchemeHandler(std::string root, const platform::ContentTypeRegistry& registry,
+                      ServedFile::Access access = ServedFile::Access::Map);
 
     void startURLSchemeTask(platform::URLSchemeTask& task) override;
     void stopURLSchemeTask(platform::URLSchemeTask& task) override;
@@ -29,6 +31,7 @@ class GameSchemeHandler final : public platform::URLSchemeHandler {
     // The root with its symbolic links resolved: a file must really lie below it.
     std::string realRoot_;
     const platform::ContentTypeRegistry& registry_;
+    const ServedFile::Access access_;
 };
 
 }  // namespace qm

@@ -3,18 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "platform/Bytes.h"
 
 namespace qm {
 
-// A regular file mapped read-only into memory. Slices of it are handed on without copying,
-// so a small range of a large file costs what the range costs.
+// A file mapped read-only into memory. Slices of it are handed on without copying.
 class MappedFile final : public platform::Bytes {
   public:
-    // Null when the path is not a readable regular file.
-    static std::shared_ptr<const MappedFile> open(const std::string& path);
+    // Maps `size` bytes of the open file; null when it can't be mapped or is empty.
+    static std::shared_ptr<const MappedFile> map(int fd, std::size_t size);
 
     ~MappedFile() override;
     MappedFile(const MappedFile&) = delete;

@@ -6,10 +6,19 @@
 
 namespace qm {
 
-Updater::Updater(platform::Platform& platform, std::shared_ptr<const LaunchOptions> options)
+Updater::Updater(platform::Platform& platform, std::shared_ptr<const LaunchOptions> options,
+                 std::vector<std::string> relaunchArguments)
     : platform_(platform),
       options_(std::move(options)),
+      relaunchArguments_(std::move(relaunchArguments)),
       checkNow_(options_->contains("ShellCheckForUpdates")) {}
+
+platform::UpdaterOptions Updater::frameworkOptions() const {
+    platform::UpdaterOptions options;
+    options.interactive = !options_->automationMode();
+    options.relaunchArguments = relaunchArguments_;
+    return options;
+}
 
 bool Updater::hasUpdateFeed() const {
     const platform::Bundle& bundle = platform_.bundle();
@@ -24,7 +33,8 @@ void Updater::start() {
         log("This build has no update feed, so it won't check for updates");
         return;
     }
-    auto controller = platform_.updateFramework().makeController(weak_from_this());
+    auto controller =
+        platform_.updateFramework().makeController(weak_from_this(), frameworkOptions());
     if (auto error = controller->startUpdater()) {
         log("Couldn't start checking for updates: " + *error);
         return;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "menus/MenuTarget.h"
 #include "platform/UpdateFramework.h"
@@ -29,7 +30,13 @@ class Updater final : public platform::UpdaterDelegate,
     static constexpr const char* publicKeyKey = "UpdatePublicKey";
     static constexpr const char* checkForUpdatesAction = "checkForUpdates:";
 
-    Updater(platform::Platform& platform, std::shared_ptr<const LaunchOptions> options);
+    // A newly installed build starts with `relaunchArguments`.
+    Updater(platform::Platform& platform, std::shared_ptr<const LaunchOptions> options,
+            std::vector<std::string> relaunchArguments = {});
+
+    // What the framework is told of this run: whether anyone may be asked (not in automation),
+    // and how to start a new build.
+    platform::UpdaterOptions frameworkOptions() const;
 
     bool checkNow() const { return checkNow_; }
     bool hasUpdateFeed() const;
@@ -59,6 +66,7 @@ class Updater final : public platform::UpdaterDelegate,
 
     platform::Platform& platform_;
     std::shared_ptr<const LaunchOptions> options_;
+    std::vector<std::string> relaunchArguments_;
     std::shared_ptr<platform::UpdaterController> controller_;
     const bool checkNow_;
     std::weak_ptr<menus::MenuItem> item_;

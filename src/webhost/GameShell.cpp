@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "app/LaunchOptions.h"
 #include "common/Text.h"
@@ -10,6 +12,7 @@
 #include "scheme/GameSchemeHandler.h"
 #include "webhost/GameShellHost.h"
 #include "webhost/NavigationRules.h"
+#include "webhost/PageCall.h"
 #include "webhost/PageMessage.h"
 #include "webhost/PageScripts.h"
 #include "webhost/StartPage.h"
@@ -24,24 +27,34 @@ GameShell::GameShell(platform::Platform& platform, bool logPage)
 
 std::shared_ptr<GameShell> GameShell::create(platform::Platform& platform,
                                              const LaunchOptions& options,
-                                             const std::string& platformText, bool logPage) {
+                                             const std::string& platformText, bool logPage,
+                                             const DeveloperOptions& developer) {
     auto shell = std::make_shared<GameShell>(platform, logPage);
     const platform::Bundle& bundle = platform.bundle();
 
-    auto web = bundle.pathForResource("web", "");
+    std::optional<std::string> web = bundle.pathForResource("web", "");
+    std::string lookedFor = bundle.resourcePath() + "/web";
+    if (developer.webFolder) {
+        std::error_code error;
+        bool isFolder = std::filesystem::is_directory(*developer.webFolder, error);
+        web = isFolder ? developer.webFolder : std::nullopt;
+        lookedFor = *developer.webFolder;
+    }
     if (!web) {
-        // Without its game files the installation is broken; say where they were looked for.
-        std::fprintf(stderr, "quillmere: the game files folder is missing: %s/web\n",
-                     bundle.resourcePath().c_str());
+        // Without its game files the program has nothing to show; say where they were looked for.
+        std::fprintf(stderr, "quillmere: the game files folder is missing: %s\n",
+                     lookedFor.c_str());
         std::fflush(stderr);
         std::_Exit(EXIT_FAILURE);
     }
 
     platform::WebViewConfiguration configuration;
+    auto access = developer.webFolder ? ServedFile::Access::Read : ServedFile::Access::Map;
     configuration.urlSchemeHandlers.emplace_back(
-        "game", std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry()));
+        "game", std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry(), access));
     configuration.usesPersistentDefaultDataStore = true;
     configuration.mediaRequiresUserAction = false;
+    configuration.developerExtras = developer.inspector;
 
     std::optional<std::string> bridge;
     if (auto path = bundle.pathForResource("bridge", "js")) {
@@ -60,7 +73,7 @@ std::shared_ptr<GameShell> GameShell::create(platform::Platform& platform,
 }
 
 void GameShell::dispatch(const std::string& name, const json& args, DispatchCompletion completion) {
-    auto script = PageMessage::dispatchScript(name, args);
+    auto script = PageCall::dispatchScript(name, args);
     if (!script) {
         if (completion) {
             completion(std::nullopt);
@@ -69,7 +82,7 @@ void GameShell::dispatch(const std::string& name, const json& args, DispatchComp
     }
     webView_->evaluateJavaScript(*script, [completion](const platform::ScriptResult& result) {
         if (completion) {
-            completion(PageMessage::integerValue(result));
+            completion(PageCall::integerValue(result));
         }
     });
 }
@@ -144,7 +157,15 @@ void GameShell::didFinishNavigation() {
 }
 
 void GameShell::webContentProcessDidTerminate() {
+    // Ending with the application is no crash to recover from.
+    if (terminating_) {
+        return;
+    }
     webView_->loadRequest(startRequest());
+}
+
+void GameShell::reload() {
+    webView_->reload();
 }
 
 void GameShell::createWebView(const platform::NavigationAction& action) {

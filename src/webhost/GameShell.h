@@ -20,6 +20,15 @@ namespace qm {
 class GameShellHost;
 class LaunchOptions;
 
+// What a game developer's session changes in the web host.
+struct DeveloperOptions {
+    // Serve this folder (a working copy) instead of the installed game, reading its files on
+    // each request rather than mapping them, since they change while they are served.
+    std::optional<std::string> webFolder;
+    // WebKit's developer tools: the Web Inspector and "Inspect Element".
+    bool inspector = false;
+};
+
 // Owns the web view the game runs in: its configuration, the bridge to the page, and the
 // answers to the web view's navigation and dialog questions.
 class GameShell final : public platform::NavigationDelegate,
@@ -28,11 +37,12 @@ class GameShell final : public platform::NavigationDelegate,
   public:
     using DispatchCompletion = std::function<void(std::optional<std::int64_t>)>;
 
-    // Builds the web view, hidden and not yet loading. Stops the program when the bundle has
-    // no game files folder: that installation is broken.
+    // Builds the web view, hidden and not yet loading. Stops the program when there is no game
+    // files folder: the installation is broken, or the developer named a folder that isn't one.
     static std::shared_ptr<GameShell> create(platform::Platform& platform,
                                              const LaunchOptions& options,
-                                             const std::string& platformText, bool logPage);
+                                             const std::string& platformText, bool logPage,
+                                             const DeveloperOptions& developer = {});
 
     const std::shared_ptr<platform::WebView>& webView() const { return webView_; }
     void setHost(std::weak_ptr<GameShellHost> host) { host_ = std::move(host); }
@@ -46,6 +56,12 @@ class GameShell final : public platform::NavigationDelegate,
 
     // One page message; `reply` is called exactly once before this returns.
     void handleMessage(const platform::ScriptMessage& message, const platform::ScriptReply& reply);
+
+    // Loads the page now shown again (a developer's reload).
+    void reload();
+
+    // The application is ending: its web process ends with it, and is not brought back.
+    void applicationWillTerminate() { terminating_ = true; }
 
     // NavigationDelegate
     platform::NavigationPolicy decidePolicyForNavigationAction(
@@ -72,6 +88,7 @@ class GameShell final : public platform::NavigationDelegate,
     std::weak_ptr<GameShellHost> host_;
     std::function<void()> onLoad_;
     bool loaded_ = false;
+    bool terminating_ = false;
     const bool logPage_;
 };
 

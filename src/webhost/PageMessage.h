@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,14 +22,6 @@ struct PageMessage {
     // How a payload reads in a "page: " line: a string as its characters, anything else as
     // compact JSON, and a missing payload as nothing.
     static std::string payloadText(const std::optional<nlohmann::json>& payload);
-
-    // The script that calls the page's window.__shell.dispatch with `name` and `args` (a JSON
-    // array, passed as one argument). Absent when they cannot be written as JSON text.
-    static std::optional<std::string> dispatchScript(const std::string& name,
-                                                     const nlohmann::json& args);
-
-    // The integer a dispatch completion gets: a number's value with its fraction cut off.
-    static std::optional<std::int64_t> integerValue(const platform::ScriptResult& result);
 };
 
 }  // namespace qm

@@ -1,15 +1,43 @@
 #include "fake/FakePlatform.h"
 
 #include <algorithm>
+#include <utility>
+
+#include "webhost/PageCall.h"
 
 namespace qm::fake {
 
-void FakeApplication::terminate() {
+void FakeApplication::terminate(TerminationCompletion completion) {
     ++terminateRequests;
-    auto delegate = delegate_.lock();
-    if (!delegate || delegate->applicationShouldTerminate() == TerminateReply::Now) {
-        terminated = true;
+    if (terminated) {
+        return;
     }
+    if (completion) {
+        waiting.push_back(std::move(completion));
+    }
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->applicationShouldTerminate() != TerminateReply::Now) {
+        return;
+    }
+    if (delegate) {
+        delegate->applicationWillTerminate();
+    }
+    terminated = true;
+    for (auto& done : std::exchange(waiting, {})) {
+        done(TerminationOutcome::Quit);
+    }
+}
+
+void FakeApplication::terminationCancelled() {
+    for (auto& done : std::exchange(waiting, {})) {
+        done(TerminationOutcome::Cancelled);
+    }
+}
+
+int FakeApplication::run(const std::string& applicationId, InstancePolicy policy) {
+    ranWithId = applicationId;
+    ranWithPolicy = policy;
+    return 0;
 }
 
 void FakeMainQueue::asyncAfter(double seconds, std::function<void()> work) {
@@ -74,8 +102,60 @@ FakeWebView::Reply FakeWebView::post(const std::optional<std::string>& body,
     return *reply;
 }
 
+std::vector<FakeWebView::Dispatched> FakeWebView::dispatched() const {
+    // The script's text around its JSON, learned from the script itself.
+    static const auto [prefix, suffix] = [] {
+        std::string probe = *PageCall::dispatchScript("e", nlohmann::json::array());
+        std::string marker = R"(["e",[]])";
+        std::size_t at = probe.find(marker);
+        return std::pair(probe.substr(0, at), probe.substr(at + marker.size()));
+    }();
+    std::vector<Dispatched> calls;
+    for (const Evaluation& evaluation : evaluations) {
+        const std::string& script = evaluation.script;
+        if (!script.starts_with(prefix) || !script.ends_with(suffix)) {
+            continue;
+        }
+        auto call = nlohmann::json::parse(
+            script.substr(prefix.size(), script.size() - prefix.size() - suffix.size()));
+        calls.push_back({call.at(0).get<std::string>(), call.at(1)});
+    }
+    return calls;
+}
+
+namespace {
+
+class FakeWatch final : public FolderWatch {
+  public:
+    explicit FakeWatch(std::shared_ptr<std::function<void()>> changed)
+        : changed_(std::move(changed)) {}
+
+  private:
+    std::shared_ptr<std::function<void()>> changed_;
+};
+
+}  // namespace
+
+std::unique_ptr<FolderWatch> FakeFolderWatcher::watch(const std::string& folder,
+                                                      std::function<void()> changed) {
+    if (refuses) {
+        return nullptr;
+    }
+    auto held = std::make_shared<std::function<void()>>(std::move(changed));
+    watches[folder].push_back(held);
+    return std::make_unique<FakeWatch>(held);
+}
+
+void FakeFolderWatcher::change(const std::string& folder) {
+    for (const auto& weak : watches[folder]) {
+        if (auto changed = weak.lock()) {
+            (*changed)();
+        }
+    }
+}
+
 FakePlatform::FakePlatform() {
-    bundleRole.resources["web"] = "/fake/share/quillmere/web";
+    fakeBundle.resources["web"] = "/fake/share/quillmere/web";
 }
 
 std::shared_ptr<Window> FakePlatform::makeWindow(Rect contentRect, unsigned styleMask) {

@@ -8,24 +8,72 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/Platform.h"
 
 namespace qm::fake {
 
-using namespace qm::platform;
+using platform::Alert;
+using platform::AlertCompletion;
+using platform::Alerts;
+using platform::Application;
+using platform::ApplicationDelegate;
+using platform::Bundle;
+using platform::Color;
+using platform::ContentTypeRegistry;
+using platform::EditingCommand;
+using platform::FolderWatch;
+using platform::FolderWatcher;
+using platform::Image;
+using platform::InstancePolicy;
+using platform::MainQueue;
+using platform::NavigationDelegate;
+using platform::Point;
+using platform::Rect;
+using platform::Screen;
+using platform::Screens;
+using platform::ScriptCompletion;
+using platform::ScriptMessage;
+using platform::ScriptMessageHandlerWithReply;
+using platform::ScriptReply;
+using platform::ScriptResult;
+using platform::SnapshotCompletion;
+using platform::StandardOutput;
+using platform::SystemLog;
+using platform::TerminateReply;
+using platform::TerminationCompletion;
+using platform::TerminationOutcome;
+using platform::UIDelegate;
+using platform::UpdateFramework;
+using platform::UpdaterController;
+using platform::UpdaterDelegate;
+using platform::UpdaterOptions;
+using platform::URLRequest;
+using platform::UserScript;
+using platform::WebView;
+using platform::WebViewConfiguration;
+using platform::Window;
+using platform::WindowDelegate;
 
+// Terminates as the real one does: a request the delegate answers Cancel waits, with its
+// completion, until the delegate ends it one way or the other.
 class FakeApplication final : public Application {
   public:
     void setDelegate(std::weak_ptr<ApplicationDelegate> delegate) override { delegate_ = delegate; }
     void setActivationPolicyProhibited() override { prohibited = true; }
     void setMainMenu(std::shared_ptr<menus::Menu> menu) override { mainMenu = std::move(menu); }
-    void terminate() override;
-    int run() override { return 0; }
+    void terminate(TerminationCompletion completion = {}) override;
+    void terminationCancelled() override;
+    int run(const std::string& applicationId, InstancePolicy policy) override;
 
     bool prohibited = false;
     std::shared_ptr<menus::Menu> mainMenu;
     int terminateRequests = 0;
     bool terminated = false;
+    std::vector<TerminationCompletion> waiting;
+    std::optional<std::string> ranWithId;
+    std::optional<InstancePolicy> ranWithPolicy;
 
   private:
     std::weak_ptr<ApplicationDelegate> delegate_;
@@ -82,7 +130,7 @@ class FakeAlerts final : public Alerts {
     std::vector<Shown> shown;
 };
 
-class FakeWorkspace final : public Workspace {
+class FakeWorkspace final : public platform::Workspace {
   public:
     bool openURL(const std::string& url) override {
         opened.push_back(url);
@@ -179,6 +227,7 @@ class FakeWebView final : public WebView {
     void setHidden(bool value) override { hidden = value; }
     bool isHidden() const override { return hidden; }
     void loadRequest(const URLRequest& request) override { loads.push_back(request); }
+    void reload() override { ++reloads; }
     std::optional<std::string> url() const override { return currentURL; }
     std::shared_ptr<Window> window() const override { return hostWindow.lock(); }
     void evaluateJavaScript(const std::string& script, ScriptCompletion completion) override {
@@ -193,6 +242,16 @@ class FakeWebView final : public WebView {
     void executeEditingCommand(EditingCommand command) override {
         editingCommands.push_back(command);
     }
+    void showInspector() override { ++inspectorShown; }
+
+    // A call native code made into the page with window.__shell.dispatch.
+    struct Dispatched {
+        std::string event;
+        nlohmann::json arguments;
+        bool operator==(const Dispatched&) const = default;
+    };
+    // Every dispatch evaluated so far, in order, read back from the scripts.
+    std::vector<Dispatched> dispatched() const;
 
     // Posts a message the way the page would, and gives the reply it got.
     struct Reply {
@@ -219,6 +278,8 @@ class FakeWebView final : public WebView {
     std::vector<Evaluation> asyncCalls;
     std::vector<SnapshotCompletion> snapshots;
     std::vector<EditingCommand> editingCommands;
+    int reloads = 0;
+    int inspectorShown = 0;
 };
 
 class FakeUpdaterController final : public UpdaterController {
@@ -241,49 +302,64 @@ class FakeUpdaterController final : public UpdaterController {
 
 class FakeUpdateFramework final : public UpdateFramework {
   public:
-    std::shared_ptr<UpdaterController> makeController(
-        std::weak_ptr<UpdaterDelegate> delegate) override {
+    std::shared_ptr<UpdaterController> makeController(std::weak_ptr<UpdaterDelegate> delegate,
+                                                      const UpdaterOptions& options) override {
         auto controller = std::make_shared<FakeUpdaterController>();
         controller->startError = startError;
         controller->delegate = std::move(delegate);
         controllers.push_back(controller);
+        madeWith.push_back(options);
         return controller;
     }
     std::optional<std::string> startError;
     std::vector<std::shared_ptr<FakeUpdaterController>> controllers;
+    std::vector<UpdaterOptions> madeWith;
 };
 
-class FakePlatform final : public Platform {
+// Watches nothing: a test tells of changes itself.
+class FakeFolderWatcher final : public FolderWatcher {
+  public:
+    std::unique_ptr<FolderWatch> watch(const std::string& folder,
+                                       std::function<void()> changed) override;
+    // Tells every watch of a folder that something below it changed.
+    void change(const std::string& folder);
+
+    bool refuses = false;
+    std::map<std::string, std::vector<std::weak_ptr<std::function<void()>>>> watches;
+};
+
+class FakePlatform final : public platform::Platform {
   public:
     FakePlatform();
 
     std::string platformText() const override { return "linux"; }
-    Application& application() override { return app; }
-    Screens& screens() override { return screenList; }
-    MainQueue& mainQueue() override { return queue; }
-    Alerts& alerts() override { return alertList; }
-    Workspace& workspace() override { return workspaceRole; }
-    const Bundle& bundle() override { return bundleRole; }
-    StandardOutput& standardOutput() override { return output; }
-    SystemLog& systemLog() override { return log; }
-    const ContentTypeRegistry& contentTypeRegistry() override { return contentTypes; }
-    UpdateFramework& updateFramework() override { return updates; }
-    std::map<std::string, nlohmann::json> argumentDomain() override { return arguments; }
+    Application& application() override { return fakeApplication; }
+    Screens& screens() override { return fakeScreens; }
+    MainQueue& mainQueue() override { return fakeQueue; }
+    Alerts& alerts() override { return fakeAlerts; }
+    platform::Workspace& workspace() override { return fakeWorkspace; }
+    const Bundle& bundle() override { return fakeBundle; }
+    StandardOutput& standardOutput() override { return fakeOutput; }
+    SystemLog& systemLog() override { return fakeLog; }
+    const ContentTypeRegistry& contentTypeRegistry() override { return fakeContentTypes; }
+    UpdateFramework& updateFramework() override { return fakeUpdates; }
+    FolderWatcher& folderWatcher() override { return fakeFolderWatcher; }
 
     std::shared_ptr<Window> makeWindow(Rect contentRect, unsigned styleMask) override;
     std::shared_ptr<WebView> makeWebView(const WebViewConfiguration& configuration) override;
 
-    FakeApplication app;
-    FakeScreens screenList;
-    FakeMainQueue queue;
-    FakeAlerts alertList;
-    FakeWorkspace workspaceRole;
-    FakeBundle bundleRole;
-    FakeOutput output;
-    FakeLog log;
-    FakeContentTypes contentTypes;
-    FakeUpdateFramework updates;
-    std::map<std::string, nlohmann::json> arguments;
+    // The roles, each named after the seam's own.
+    FakeApplication fakeApplication;
+    FakeScreens fakeScreens;
+    FakeMainQueue fakeQueue;
+    FakeAlerts fakeAlerts;
+    FakeWorkspace fakeWorkspace;
+    FakeBundle fakeBundle;
+    FakeOutput fakeOutput;
+    FakeLog fakeLog;
+    FakeContentTypes fakeContentTypes;
+    FakeUpdateFramework fakeUpdates;
+    FakeFolderWatcher fakeFolderWatcher;
 
     std::shared_ptr<FakeWindow> lastWindow;
     std::shared_ptr<FakeWebView> lastWebView;

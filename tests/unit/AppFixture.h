@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/AppDelegate.h"
+#include "app/CommandLine.h"
 #include "app/LaunchOptions.h"
 #include "fake/FakePlatform.h"
 
@@ -12,15 +13,22 @@ namespace qm::testing {
 using Options = LaunchOptions::Dictionary;
 
 struct LaunchedApp {
-    explicit LaunchedApp(LaunchOptions::Dictionary arguments = {}) {
-        platform.arguments = std::move(arguments);
-        options = std::make_shared<const LaunchOptions>(platform.argumentDomain());
-        delegate = std::make_shared<AppDelegate>(platform, options);
-        platform.app.setDelegate(delegate);
+    explicit LaunchedApp(LaunchOptions::Dictionary arguments = {})
+        : LaunchedApp(withOptions(std::move(arguments))) {}
+    explicit LaunchedApp(CommandLine commandLine) {
+        delegate = std::make_shared<AppDelegate>(platform, std::move(commandLine));
+        platform.fakeApplication.setDelegate(delegate);
         delegate->applicationWillFinishLaunching();
         delegate->applicationDidFinishLaunching();
     }
 
+    static CommandLine withOptions(LaunchOptions::Dictionary arguments) {
+        CommandLine line;
+        line.launchOptions = std::move(arguments);
+        return line;
+    }
+
+    const LaunchOptions& options() const { return delegate->options(); }
     fake::FakeWebView& webView() { return *platform.lastWebView; }
     fake::FakeWindow& window() { return *platform.lastWindow; }
 
@@ -30,7 +38,6 @@ struct LaunchedApp {
     }
 
     fake::FakePlatform platform;
-    std::shared_ptr<const LaunchOptions> options;
     std::shared_ptr<AppDelegate> delegate;
 };
 

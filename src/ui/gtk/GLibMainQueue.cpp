@@ -1,22 +1,31 @@
 #include "ui/gtk/GLibMainQueue.h"
 
+#include <glib.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <glib.h>
 
 namespace qm::gtk {
 
 void GLibMainQueue::asyncAfter(double seconds, std::function<void()> work) {
-    auto milliseconds = static_cast<guint>(std::clamp(std::ceil(seconds * 1000.0), 0.0, 4.0e9));
+    // Negative delays run at once; absurdly long ones wait as long as a timer can.
+    double milliseconds = std::clamp(std::ceil(seconds * 1000.0), 0.0, 4.0e9);
+    schedule(std::chrono::milliseconds(static_cast<std::int64_t>(milliseconds)), std::move(work));
+}
+
+void GLibMainQueue::schedule(std::chrono::milliseconds delay, std::function<void()> work) {
+    auto run = [](gpointer data) -> gboolean {
+        (*static_cast<std::function<void()>*>(data))();
+        return G_SOURCE_REMOVE;
+    };
+    auto release = [](gpointer data) { delete static_cast<std::function<void()>*>(data); };
     auto* held = new std::function<void()>(std::move(work));
-    g_timeout_add_full(
-        G_PRIORITY_DEFAULT, milliseconds,
-        [](gpointer data) -> gboolean {
-            (*static_cast<std::function<void()>*>(data))();
-            return G_SOURCE_REMOVE;
-        },
-        held, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+    if (delay.count() <= 0) {
+        g_idle_add_full(G_PRIORITY_DEFAULT, run, held, release);
+        return;
+    }
+    auto milliseconds = static_cast<guint>(std::min<std::int64_t>(delay.count(), G_MAXUINT));
+    g_timeout_add_full(G_PRIORITY_DEFAULT, milliseconds, run, held, release);
 }
 
 }  // namespace qm::gtk

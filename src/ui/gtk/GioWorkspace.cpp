@@ -2,7 +2,7 @@
 
 #include <gio/gio.h>
 
-#include "ui/gtk/GObjectRef.h"
+#include "ui/gtk/Holders.h"
 
 namespace qm::gtk {
 

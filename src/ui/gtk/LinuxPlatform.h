@@ -2,16 +2,16 @@
 
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/Platform.h"
 
 namespace qm::gtk {
 
-// The GTK 4 and WebKitGTK front end. Its header stays free of GTK so the entry needs none.
+// The GTK 4 and WebKitGTK front end. Its header stays free of GTK so the entry needs none, and
+// making it starts no GTK: nothing opens a display until the application runs.
 class LinuxPlatform final : public platform::Platform {
   public:
-    LinuxPlatform(int argc, char** argv);
+    explicit LinuxPlatform(std::string programName);
     ~LinuxPlatform() override;
 
     std::string platformText() const override { return "linux"; }
@@ -25,7 +25,7 @@ class LinuxPlatform final : public platform::Platform {
     platform::SystemLog& systemLog() override;
     const platform::ContentTypeRegistry& contentTypeRegistry() override;
     platform::UpdateFramework& updateFramework() override;
-    std::map<std::string, nlohmann::json> argumentDomain() override;
+    platform::FolderWatcher& folderWatcher() override;
 
     std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect,
                                                  unsigned styleMask) override;
@@ -34,7 +34,6 @@ class LinuxPlatform final : public platform::Platform {
 
   private:
     struct Roles;
-    std::vector<std::string> arguments_;
     std::unique_ptr<Roles> roles_;
 };
 

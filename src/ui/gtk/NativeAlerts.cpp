@@ -2,7 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include "ui/gtk/AnswerOnce.h"
 #include "ui/gtk/NativeWindow.h"
+#include "ui/gtk/SignalConnection.h"
 
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 
@@ -56,20 +58,17 @@ void show(const platform::Alert& alert, GtkWindow* parent, platform::AlertComple
         gtk_dialog_set_default_response(GTK_DIALOG(dialog), button);
     }
     gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    auto* held = new platform::AlertCompletion(std::move(completion));
-    g_signal_connect_data(dialog, "response",
-                          G_CALLBACK(+[](GtkDialog* dialog, int response, gpointer data) {
-                              auto* done = static_cast<platform::AlertCompletion*>(data);
-                              int code = response >= 0 ? platform::AlertFirstButtonReturn + response
-                                                       : platform::AlertNoButtonReturn;
-                              // Disconnect first: destroying the dialog must not answer a second
-                              // time.
-                              g_signal_handlers_disconnect_by_data(dialog, data);
-                              gtk_window_destroy(GTK_WINDOW(dialog));
-                              (*done)(code);
-                              delete done;
-                          }),
-                          held, nullptr, GConnectFlags(0));
+    // The handler lives as long as the dialog. A dialog destroyed without a response (with its
+    // window, say) drops it, and the completion still hears "no button".
+    auto answer =
+        std::make_shared<AnswerOnce<int>>(std::move(completion), platform::AlertNoButtonReturn);
+    Signal<void(GtkDialog*, int)>::connect(
+        GTK_DIALOG(dialog), "response", [answer](GtkDialog* dialog, int response) {
+            int code = response >= 0 ? platform::AlertFirstButtonReturn + response
+                                     : platform::AlertNoButtonReturn;
+            gtk_window_destroy(GTK_WINDOW(dialog));
+            (*answer)(code);
+        });
     gtk_window_present(GTK_WINDOW(dialog));
 }
 

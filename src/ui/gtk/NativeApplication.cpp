@@ -3,25 +3,50 @@
 #include <glib-unix.h>
 
 #include <csignal>
+#include <utility>
 
+#include "common/ApplicationFolder.h"
+#include "platform/Bundle.h"
 #include "ui/gtk/NativeMenuBar.h"
 #include "ui/gtk/NativeWindow.h"
 
 namespace qm::gtk {
 
-NativeApplication::NativeApplication(std::string programName)
+NativeApplication::NativeApplication(std::string programName, const platform::Bundle& bundle)
     : programName_(std::move(programName)),
       application_(GObjectRef<GtkApplication>::adopt(
-          gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE))) {
-    g_signal_connect(application_.get(), "startup", G_CALLBACK(onStartup), this);
-    g_signal_connect(application_.get(), "activate", G_CALLBACK(onActivate), this);
-    g_signal_connect(application_.get(), "window-added", G_CALLBACK(onWindowAdded), this);
-    g_signal_connect(application_.get(), "window-removed", G_CALLBACK(onWindowRemoved), this);
+          gtk_application_new(nullptr, G_APPLICATION_NON_UNIQUE))),
+      bundle_(bundle),
+      standardActions_(*this, bundle) {
+    GApplication* application = G_APPLICATION(application_.get());
+    connections_.push_back(connect<void(GApplication*)>(application, "startup",
+                                                        [this](GApplication*) { onStartup(); }));
+    connections_.push_back(connect<void(GApplication*)>(application, "activate",
+                                                        [this](GApplication*) { onActivate(); }));
+    connections_.push_back(connect<void(GtkApplication*, GtkWindow*)>(
+        application_.get(), "window-added",
+        [this](GtkApplication*, GtkWindow* window) { onWindowAdded(window); }));
+    connections_.push_back(connect<void(GtkApplication*, GtkWindow*)>(
+        application_.get(), "window-removed",
+        [this](GtkApplication*, GtkWindow* window) { onWindowRemoved(window); }));
+    // Which window is in front decides what the window and editing items act on.
+    connections_.push_back(connect<void(GObject*, GParamSpec*)>(
+        G_OBJECT(application_.get()), "notify::active-window", [this](GObject*, GParamSpec*) {
+            if (menuBar_) {
+                menuBar_->validate();
+            }
+        }));
+    // Another instance took over the desktop's name for the application (`--replace`). GLib
+    // would quit at once; ending the way every quit does asks the page first.
+    connections_.push_back(
+        connect<gboolean(GApplication*)>(application, "name-lost", [this](GApplication*) {
+            terminate();
+            return TRUE;
+        }));
 }
 
 NativeApplication::~NativeApplication() {
     menuBar_.reset();
-    g_signal_handlers_disconnect_by_data(application_.get(), this);
 }
 
 void NativeApplication::setDelegate(std::weak_ptr<platform::ApplicationDelegate> delegate) {
@@ -30,9 +55,14 @@ void NativeApplication::setDelegate(std::weak_ptr<platform::ApplicationDelegate>
 
 void NativeApplication::setMainMenu(std::shared_ptr<menus::Menu> menu) {
     menuBar_.reset();
-    if (menu && standardActions_ != nullptr) {
-        menuBar_ =
-            std::make_unique<NativeMenuBar>(application_.get(), std::move(menu), *standardActions_);
+    if (!menu) {
+        return;
+    }
+    menuBar_ =
+        std::make_unique<NativeMenuBar>(application_.get(), std::move(menu), standardActions_);
+    for (GList* window = gtk_application_get_windows(application_.get()); window != nullptr;
+         window = window->next) {
+        onWindowAdded(GTK_WINDOW(window->data));
     }
 }
 
@@ -50,81 +80,131 @@ NativeWindow* NativeApplication::keyWindow() const {
     return nullptr;
 }
 
-void NativeApplication::terminate() {
+void NativeApplication::terminate(platform::TerminationCompletion completion) {
+    if (completion) {
+        waitingForTermination_.push_back(std::move(completion));
+    }
     if (quitting_) {
+        settleTermination(platform::TerminationOutcome::Quit);
         return;
     }
     auto delegate = delegate_.lock();
     if (delegate && delegate->applicationShouldTerminate() != platform::TerminateReply::Now) {
-        return;
+        return;  // the delegate asks first, and says later how it ended
     }
     quitting_ = true;
+    if (delegate) {
+        delegate->applicationWillTerminate();
+    }
+    settleTermination(platform::TerminationOutcome::Quit);
     g_application_quit(G_APPLICATION(application_.get()));
 }
 
-bool NativeApplication::terminationPending() const {
-    auto delegate = delegate_.lock();
-    return delegate && delegate->terminationPending();
+void NativeApplication::terminationCancelled() {
+    settleTermination(platform::TerminationOutcome::Cancelled);
 }
 
-int NativeApplication::run() {
-    // GtkApplication would read the command line for options of its own; the launch options
-    // are read elsewhere, so it gets the program name alone.
+void NativeApplication::settleTermination(platform::TerminationOutcome outcome) {
+    for (auto& completion : std::exchange(waitingForTermination_, {})) {
+        completion(outcome);
+    }
+}
+
+int NativeApplication::run(const std::string& applicationId, platform::InstancePolicy policy) {
+    GApplication* application = G_APPLICATION(application_.get());
+    GApplicationFlags flags = G_APPLICATION_NON_UNIQUE;
+    if (!applicationId.empty() && g_application_id_is_valid(applicationId.c_str())) {
+        applicationId_ = applicationId;
+        g_application_set_application_id(application, applicationId.c_str());
+        // On X11 the program's name is the window's class, which the desktop entry's
+        // StartupWMClass names, so the window goes with its entry and its icon.
+        g_set_prgname(applicationId.c_str());
+        switch (policy) {
+            case platform::InstancePolicy::JoinRunning:
+                flags = GApplicationFlags(G_APPLICATION_ALLOW_REPLACEMENT);
+                break;
+            case platform::InstancePolicy::StandAlone:
+                break;
+            case platform::InstancePolicy::ReplaceRunning:
+                flags = GApplicationFlags(G_APPLICATION_ALLOW_REPLACEMENT | G_APPLICATION_REPLACE);
+                break;
+        }
+    }
+    g_application_set_flags(application, flags);
+    // GtkApplication would read the command line for options of its own; the program's options
+    // are read elsewhere, so it gets the program's name alone.
     char* argv[] = {programName_.data(), nullptr};
-    int status = g_application_run(G_APPLICATION(application_.get()), 1, argv);
+    int status = g_application_run(application, 1, argv);
     for (const auto& work : afterMainLoop_) {
         work();
     }
     return status;
 }
 
-void NativeApplication::onStartup(GApplication* application, gpointer data) {
-    auto* self = static_cast<NativeApplication*>(data);
+void NativeApplication::onStartup() {
     // Held, so the application ends through terminate(), never by itself.
-    g_application_hold(application);
+    g_application_hold(G_APPLICATION(application_.get()));
+    // These sources live as long as the process: a signal is a quit request at any time.
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        g_unix_signal_add(signal, onSignal, self);
+        g_unix_signal_add(
+            signal,
+            [](gpointer self) -> gboolean {
+                static_cast<NativeApplication*>(self)->terminate();
+                return G_SOURCE_CONTINUE;
+            },
+            this);
     }
-    if (auto delegate = self->delegate_.lock()) {
+    // The application's icon, also where no icon theme looks (a folder outside /usr).
+    if (GdkDisplay* display = gdk_display_get_default()) {
+        std::string icons =
+            ApplicationFolder::iconsIn(ApplicationFolder::ofResources(bundle_.resourcePath()));
+        gtk_icon_theme_add_search_path(gtk_icon_theme_get_for_display(display), icons.c_str());
+    }
+    if (!applicationId_.empty()) {
+        gtk_window_set_default_icon_name(applicationId_.c_str());
+    }
+    if (auto delegate = delegate_.lock()) {
         delegate->applicationWillFinishLaunching();
     }
 }
 
-void NativeApplication::onActivate(GApplication*, gpointer data) {
-    auto* self = static_cast<NativeApplication*>(data);
-    if (self->launched_) {
+void NativeApplication::onActivate() {
+    auto delegate = delegate_.lock();
+    if (launched_) {
+        // Launched again while running: the launch was handed over to this instance.
+        if (delegate) {
+            delegate->applicationShouldHandleReopen();
+        }
         return;
     }
-    self->launched_ = true;
-    if (auto delegate = self->delegate_.lock()) {
+    launched_ = true;
+    if (delegate) {
         delegate->applicationDidFinishLaunching();
     }
 }
 
-void NativeApplication::onWindowAdded(GtkApplication*, GtkWindow*, gpointer data) {
-    auto* self = static_cast<NativeApplication*>(data);
-    if (self->menuBar_) {
-        self->menuBar_->validate();  // window actions now have a window to act on
-    }
-}
-
-void NativeApplication::onWindowRemoved(GtkApplication* application, GtkWindow*, gpointer data) {
-    auto* self = static_cast<NativeApplication*>(data);
-    if (self->menuBar_) {
-        self->menuBar_->validate();
-    }
-    if (gtk_application_get_windows(application) != nullptr || self->quitting_) {
+void NativeApplication::onWindowAdded(GtkWindow* window) {
+    if (!menuBar_) {
         return;
     }
-    auto delegate = self->delegate_.lock();
-    if (delegate && delegate->applicationShouldTerminateAfterLastWindowClosed()) {
-        self->terminate();
+    if (NativeWindow::of(window) != nullptr) {
+        menuBar_->attachTo(window);
     }
+    menuBar_->validate();
 }
 
-gboolean NativeApplication::onSignal(gpointer data) {
-    static_cast<NativeApplication*>(data)->terminate();
-    return G_SOURCE_CONTINUE;
+void NativeApplication::onWindowRemoved(GtkWindow* window) {
+    if (menuBar_) {
+        menuBar_->detach(window);
+        menuBar_->validate();
+    }
+    if (gtk_application_get_windows(application_.get()) != nullptr || quitting_) {
+        return;
+    }
+    auto delegate = delegate_.lock();
+    if (delegate && delegate->applicationShouldTerminateAfterLastWindowClosed()) {
+        terminate();
+    }
 }
 
 }  // namespace qm::gtk

@@ -1,9 +1,15 @@
 #include "ui/gtk/NativeMenuBar.h"
 
+#include <charconv>
+#include <string>
+#include <string_view>
+
 #include "menus/ActionItem.h"
 #include "menus/Menu.h"
 #include "menus/MenuItem.h"
 #include "menus/MenuTarget.h"
+#include "menus/RadioGroup.h"
+#include "menus/StandardAction.h"
 #include "ui/gtk/Accelerators.h"
 #include "ui/gtk/StandardActions.h"
 
@@ -17,111 +23,144 @@ std::string prefixed(const std::string& action) {
     return "app." + action;
 }
 
+// What a window's shortcut comes back to; it lives in the window's shortcut controller, which
+// may outlast the menu bar.
+struct ShortcutTarget {
+    std::weak_ptr<bool> alive;
+    std::function<bool()> perform;
+};
+
+// The menu bar GtkApplicationWindow shows, found among the window's own children.
+GtkWidget* menuBarOf(GtkWidget* widget, int depth = 0) {
+    if (GTK_IS_POPOVER_MENU_BAR(widget)) {
+        return widget;
+    }
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr && depth < 3;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (GtkWidget* found = menuBarOf(child, depth + 1)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 NativeMenuBar::NativeMenuBar(GtkApplication* application, std::shared_ptr<menus::Menu> mainMenu,
                              StandardActions& standardActions)
     : application_(application), mainMenu_(std::move(mainMenu)), standardActions_(standardActions) {
-    addActions(*mainMenu_);
+    addEntries(*mainMenu_);
     rebuild();
     validate();
 }
 
 NativeMenuBar::~NativeMenuBar() {
+    alive_.reset();
+    activations_.clear();
     for (const auto& entry : entries_) {
         entry->item->removeObserver(entry->observer);
-        g_signal_handlers_disconnect_by_data(entry->gAction, this);
         g_action_map_remove_action(G_ACTION_MAP(application_), entry->action.c_str());
-        g_object_unref(entry->gAction);
     }
 }
 
-void NativeMenuBar::addActions(const menus::Menu& menu) {
+void NativeMenuBar::addEntries(const menus::Menu& menu) {
     for (const auto& item : menu.items()) {
         if (item->isSeparator()) {
             continue;
         }
         if (item->submenu()) {
-            addActions(*item->submenu());
+            addEntries(*item->submenu());
         }
         if (!item->action().empty()) {
-            addEntry(item);
+            Entry& entry = makeAction(item);
+            bindAccelerator(entry);
+            observe(entry);
         }
     }
 }
 
-void NativeMenuBar::addEntry(const std::shared_ptr<menus::MenuItem>& item) {
+NativeMenuBar::Entry& NativeMenuBar::makeAction(const std::shared_ptr<menus::MenuItem>& item) {
     auto entry = std::make_unique<Entry>();
     entry->item = item;
     std::string name = "menu-" + std::to_string(entries_.size());
     auto* actionItem = dynamic_cast<menus::ActionItem*>(item.get());
-    const auto* group = actionItem != nullptr ? &actionItem->radioGroup() : nullptr;
-    if (group != nullptr && !group->empty()) {
+    if (actionItem != nullptr && actionItem->radioGroup()) {
         // A radio group is one action whose state names the member that is on.
-        auto first = group->front().lock();
-        auto known = radioActions_.find(first.get());
-        if (known == radioActions_.end()) {
-            known = radioActions_.emplace(first.get(), name).first;
-            GSimpleAction* shared = g_simple_action_new_stateful(
-                name.c_str(), G_VARIANT_TYPE_STRING, g_variant_new_string(""));
-            g_signal_connect(shared, "activate", G_CALLBACK(onActivate), this);
-            g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(shared));
-            entry->gAction = shared;
-        } else {
-            entry->gAction = G_SIMPLE_ACTION(g_object_ref(
-                g_action_map_lookup_action(G_ACTION_MAP(application_), known->second.c_str())));
+        const menus::RadioGroup* group = actionItem->radioGroup().get();
+        GObjectRef<GSimpleAction>& shared = radioActions_[group];
+        if (!shared) {
+            shared = GObjectRef<GSimpleAction>::adopt(g_simple_action_new_stateful(
+                name.c_str(), G_VARIANT_TYPE_STRING, g_variant_new_string("")));
+            activations_.push_back(connect<void(GSimpleAction*, GVariant*)>(
+                shared.get(), "activate", [this, group](GSimpleAction*, GVariant* parameter) {
+                    if (parameter == nullptr ||
+                        !g_variant_is_of_type(parameter, G_VARIANT_TYPE_STRING)) {
+                        return;
+                    }
+                    // The parameter may come from anywhere on the session bus, which GTK
+                    // exports the application's actions to: read it without trusting it.
+                    std::string_view text = g_variant_get_string(parameter, nullptr);
+                    std::size_t index = 0;
+                    auto [end, error] =
+                        std::from_chars(text.data(), text.data() + text.size(), index);
+                    if (error != std::errc{} || end != text.data() + text.size()) {
+                        return;
+                    }
+                    if (Entry* member = entryOf(group->member(index).get())) {
+                        perform(*member);
+                    }
+                }));
+            g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(shared.get()));
         }
-        entry->action = known->second;
-        for (std::size_t i = 0; i < group->size(); ++i) {
-            if ((*group)[i].lock() == item) {
-                entry->target = std::to_string(i);
-            }
-        }
+        entry->gAction = shared;
+        entry->radioIndex = actionItem->radioIndex();
     } else {
-        entry->action = name;
-        entry->gAction =
+        entry->gAction = GObjectRef<GSimpleAction>::adopt(
             item->showsState()
                 ? g_simple_action_new_stateful(name.c_str(), nullptr, g_variant_new_boolean(FALSE))
-                : g_simple_action_new(name.c_str(), nullptr);
-        g_signal_connect(entry->gAction, "activate", G_CALLBACK(onActivate), this);
-        g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(entry->gAction));
+                : g_simple_action_new(name.c_str(), nullptr));
+        Entry* raw = entry.get();
+        activations_.push_back(connect<void(GSimpleAction*, GVariant*)>(
+            entry->gAction.get(), "activate",
+            [this, raw](GSimpleAction*, GVariant*) { perform(*raw); }));
+        g_action_map_add_action(G_ACTION_MAP(application_), G_ACTION(entry->gAction.get()));
     }
+    entry->action = g_action_get_name(G_ACTION(entry->gAction.get()));
+    byItem_[item.get()] = entry.get();
+    entries_.push_back(std::move(entry));
+    return *entries_.back();
+}
 
-    std::string accelerator =
-        acceleratorFor(item->keyEquivalent(), item->keyEquivalentModifierMask());
-    if (!accelerator.empty()) {
-        std::string detailed = prefixed(entry->action);
-        if (!entry->target.empty()) {
-            detailed += "::" + entry->target;
-        }
-        const char* accelerators[] = {accelerator.c_str(), nullptr};
-        gtk_application_set_accels_for_action(application_, detailed.c_str(), accelerators);
-    }
+void NativeMenuBar::bindAccelerator(Entry& entry) {
+    // Shown in the menu here, and made a shortcut of each window when it is attached.
+    entry.accelerator =
+        acceleratorFor(entry.item->keyEquivalent(), entry.item->keyEquivalentModifierMask());
+}
 
-    Entry* raw = entry.get();
-    entry->observer =
-        item->addObserver([this, raw, hidden = item->isHidden()](menus::MenuItem& changed) mutable {
+void NativeMenuBar::observe(Entry& entry) {
+    Entry* raw = &entry;
+    entry.observer = entry.item->addObserver(
+        [this, raw, hidden = entry.item->isHidden()](menus::MenuItem& changed) mutable {
             if (changed.isHidden() != hidden) {
                 hidden = changed.isHidden();
                 rebuild();
             }
             showState(*raw);
-            g_simple_action_set_enabled(raw->gAction, enabled(*raw));
+            g_simple_action_set_enabled(raw->gAction.get(), enabled(*raw));
         });
-    showState(*raw);
-    byItem_[item.get()] = raw;
-    entries_.push_back(std::move(entry));
+    showState(entry);
 }
 
 void NativeMenuBar::showState(Entry& entry) {
     if (!entry.item->showsState()) {
         return;
     }
-    if (entry.target.empty()) {
-        g_simple_action_set_state(entry.gAction,
+    if (!entry.radioIndex) {
+        g_simple_action_set_state(entry.gAction.get(),
                                   g_variant_new_boolean(entry.item->state() == ControlState::On));
     } else if (entry.item->state() == ControlState::On) {
-        g_simple_action_set_state(entry.gAction, g_variant_new_string(entry.target.c_str()));
+        g_simple_action_set_state(entry.gAction.get(),
+                                  g_variant_new_string(std::to_string(*entry.radioIndex).c_str()));
     }
 }
 
@@ -129,12 +168,99 @@ bool NativeMenuBar::enabled(const Entry& entry) const {
     if (auto target = entry.item->target()) {
         return target->validateMenuItem(*entry.item);
     }
-    return standardActions_.canPerform(entry.item->action());
+    auto standard = menus::StandardActions::forSelector(entry.item->action());
+    return standard && standardActions_.canPerform(*standard);
 }
 
 void NativeMenuBar::validate() {
     for (const auto& entry : entries_) {
-        g_simple_action_set_enabled(entry->gAction, enabled(*entry));
+        g_simple_action_set_enabled(entry->gAction.get(), enabled(*entry));
+    }
+}
+
+bool NativeMenuBar::perform(Entry& entry) {
+    validate();
+    if (!enabled(entry)) {
+        return false;
+    }
+    // Held: the item must outlive its own action even if the menu changes meanwhile.
+    std::shared_ptr<menus::MenuItem> item = entry.item;
+    if (auto destination = item->target()) {
+        destination->performAction(item->action(), *item);
+    } else if (auto standard = menus::StandardActions::forSelector(item->action())) {
+        standardActions_.perform(*standard);
+    }
+    validate();
+    return true;
+}
+
+NativeMenuBar::Entry* NativeMenuBar::entryOf(const menus::MenuItem* item) {
+    auto found = byItem_.find(item);
+    return found != byItem_.end() ? found->second : nullptr;
+}
+
+void NativeMenuBar::attachTo(GtkWindow* window) {
+    for (const AttachedWindow& attached : windows_) {
+        if (attached.window.get() == window) {
+            return;
+        }
+    }
+    // The key equivalents are the window's own shortcuts, seen in the capture phase before the
+    // web view sees the key. Each validates its item first: an item enabled or disabled since the
+    // menu was last shown answers as it is now.
+    GtkEventController* controller = gtk_shortcut_controller_new();
+    gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_CAPTURE);
+    for (const auto& entry : entries_) {
+        GtkShortcutTrigger* trigger =
+            entry->accelerator.empty()
+                ? nullptr
+                : gtk_shortcut_trigger_parse_string(entry->accelerator.c_str());
+        if (trigger == nullptr) {
+            continue;
+        }
+        Entry* raw = entry.get();
+        auto* target = new ShortcutTarget{alive_, [this, raw] { return perform(*raw); }};
+        GtkShortcutAction* action = gtk_callback_action_new(
+            [](GtkWidget*, GVariant*, gpointer data) -> gboolean {
+                auto* held = static_cast<ShortcutTarget*>(data);
+                // A disabled item's key goes on to the page, as it would without the menu.
+                return !held->alive.expired() && held->perform() ? TRUE : FALSE;
+            },
+            target, [](gpointer data) { delete static_cast<ShortcutTarget*>(data); });
+        // Each call takes over what it is given: the shortcut its trigger and action, the
+        // controller its shortcut, the window its controller.
+        gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(controller),
+                                             gtk_shortcut_new(trigger, action));
+    }
+    gtk_widget_add_controller(GTK_WIDGET(window), controller);
+
+    windows_.push_back({GObjectRef<GtkWindow>::retain(window), {}});
+    watchMenuOpenings(windows_.back());
+    validate();
+}
+
+void NativeMenuBar::detach(GtkWindow* window) {
+    std::erase_if(windows_, [window](const AttachedWindow& attached) {
+        return attached.window.get() == window;
+    });
+}
+
+void NativeMenuBar::watchMenuOpenings(AttachedWindow& attached) {
+    attached.menuOpenings.clear();
+    GtkWidget* bar = menuBarOf(GTK_WIDGET(attached.window.get()));
+    if (bar == nullptr) {
+        return;
+    }
+    // Each title of the bar holds its menu as a popover; showing one is the menu opening.
+    for (GtkWidget* title = gtk_widget_get_first_child(bar); title != nullptr;
+         title = gtk_widget_get_next_sibling(title)) {
+        for (GtkWidget* child = gtk_widget_get_first_child(title); child != nullptr;
+             child = gtk_widget_get_next_sibling(child)) {
+            if (GTK_IS_POPOVER(child)) {
+                attached.menuOpenings.push_back(
+                    connect<void(GtkWidget*)>(child, "show", [this](GtkWidget*) { validate(); }));
+            }
+        }
     }
 }
 
@@ -170,11 +296,15 @@ GObjectRef<GMenu> NativeMenuBar::render(const menus::Menu& menu) const {
         const Entry& entry = *found->second;
         auto menuItem =
             GObjectRef<GMenuItem>::adopt(g_menu_item_new(item->title().c_str(), nullptr));
-        if (entry.target.empty()) {
+        if (!entry.radioIndex) {
             g_menu_item_set_detailed_action(menuItem.get(), prefixed(entry.action).c_str());
         } else {
-            g_menu_item_set_action_and_target_value(menuItem.get(), prefixed(entry.action).c_str(),
-                                                    g_variant_new_string(entry.target.c_str()));
+            g_menu_item_set_action_and_target_value(
+                menuItem.get(), prefixed(entry.action).c_str(),
+                g_variant_new_string(std::to_string(*entry.radioIndex).c_str()));
+        }
+        if (!entry.accelerator.empty()) {
+            g_menu_item_set_attribute(menuItem.get(), "accel", "s", entry.accelerator.c_str());
         }
         g_menu_append_item(section.get(), menuItem.get());
     }
@@ -191,36 +321,10 @@ void NativeMenuBar::rebuild() {
         }
     }
     gtk_application_set_menubar(application_, G_MENU_MODEL(bar.get()));
-}
-
-NativeMenuBar::Entry* NativeMenuBar::entryFor(const std::string& action,
-                                              const std::string& target) {
-    for (const auto& entry : entries_) {
-        if (entry->action == action && entry->target == target) {
-            return entry.get();
-        }
+    // The windows' bars made their menus anew.
+    for (AttachedWindow& attached : windows_) {
+        watchMenuOpenings(attached);
     }
-    return nullptr;
-}
-
-void NativeMenuBar::onActivate(GSimpleAction* action, GVariant* parameter, gpointer data) {
-    auto* self = static_cast<NativeMenuBar*>(data);
-    std::string target =
-        parameter != nullptr && g_variant_is_of_type(parameter, G_VARIANT_TYPE_STRING)
-            ? g_variant_get_string(parameter, nullptr)
-            : "";
-    Entry* entry = self->entryFor(g_action_get_name(G_ACTION(action)), target);
-    if (entry == nullptr || !self->enabled(*entry)) {
-        return;
-    }
-    // Held: the item must outlive its own action even if the menu changes meanwhile.
-    std::shared_ptr<menus::MenuItem> item = entry->item;
-    if (auto destination = item->target()) {
-        destination->performAction(item->action(), *item);
-    } else {
-        self->standardActions_.perform(item->action());
-    }
-    self->validate();
 }
 
 }  // namespace qm::gtk

@@ -3,7 +3,7 @@
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
 
-#include "ui/gtk/GObjectRef.h"
+#include "ui/gtk/Holders.h"
 
 namespace qm::gtk {
 

@@ -2,16 +2,27 @@
 
 #include <glib/gstdio.h>
 
+#include <chrono>
 #include <string>
 
+#include "common/ApplicationFolder.h"
+#include "ui/gtk/AnswerOnce.h"
+#include "ui/gtk/GLibMainQueue.h"
 #include "ui/gtk/SchemeTaskAdapter.h"
 
 namespace qm::gtk {
 
 namespace {
 
+using ScriptReplyRef = Ref<WebKitScriptMessageReply, webkit_script_message_reply_ref,
+                           webkit_script_message_reply_unref>;
+using ScriptDialogRef =
+    Ref<WebKitScriptDialog, webkit_script_dialog_ref, webkit_script_dialog_unref>;
+using UserScriptRef = Ref<WebKitUserScript, webkit_user_script_ref, webkit_user_script_unref>;
+
 std::string userFolder(const char* base) {
-    GCharPtr path(g_build_filename(base, "quillmere", nullptr));
+    GFree<char> path(
+        g_build_filename(base, std::string(ApplicationFolder::userFolderName).c_str(), nullptr));
     return path.get();
 }
 
@@ -29,8 +40,8 @@ class PngImage final : public platform::Image {
   public:
     explicit PngImage(GdkTexture* texture) : texture_(GObjectRef<GdkTexture>::adopt(texture)) {}
     std::optional<std::vector<std::uint8_t>> pngRepresentation() const override {
-        GBytesRef bytes(gdk_texture_save_to_png_bytes(texture_.get()));
-        if (bytes.get() == nullptr) {
+        auto bytes = GBytesRef::adopt(gdk_texture_save_to_png_bytes(texture_.get()));
+        if (!bytes) {
             return std::nullopt;
         }
         gsize size = 0;
@@ -57,9 +68,19 @@ platform::NavigationAction actionOf(WebKitNavigationAction* action,
     return result;
 }
 
+// A completion handed through GIO's asynchronous calls as their user data. GIO always calls
+// back, also when a call fails or is cancelled, and the callback takes it over from there.
+template <typename Completion>
+gpointer handOver(Completion completion) {
+    return new Completion(std::move(completion));
+}
+template <typename Completion>
+std::unique_ptr<Completion> takeBack(gpointer data) {
+    return std::unique_ptr<Completion>(static_cast<Completion*>(data));
+}
+
 void finishScript(GObject* source, GAsyncResult* result, gpointer data, bool async) {
-    std::unique_ptr<platform::ScriptCompletion> completion(
-        static_cast<platform::ScriptCompletion*>(data));
+    auto completion = takeBack<platform::ScriptCompletion>(data);
     GErrorPtr error;
     JSCValue* value = async ? webkit_web_view_call_async_javascript_function_finish(
                                   WEBKIT_WEB_VIEW(source), result, error.out())
@@ -72,46 +93,41 @@ void finishScript(GObject* source, GAsyncResult* result, gpointer data, bool asy
     }
 }
 
-}  // namespace
-
-// Keeps the core's handler for one message name and answers the page through its reply.
-struct NativeWebView::MessageHandler {
-    std::shared_ptr<platform::ScriptMessageHandlerWithReply> handler;
-
-    static gboolean onMessage(WebKitUserContentManager*, JSCValue* value,
-                              WebKitScriptMessageReply* reply, gpointer data) {
-        platform::ScriptMessage message;
-        if (value != nullptr && jsc_value_is_string(value)) {
-            GCharPtr text(jsc_value_to_string(value));
-            message.bodyText = std::string(text.get());
-        }
-        auto context = GObjectRef<JSCContext>::retain(jsc_value_get_context(value));
-        webkit_script_message_reply_ref(reply);
-        auto answered = std::make_shared<bool>(false);
-        static_cast<MessageHandler*>(data)->handler->didReceiveScriptMessage(
-            message, [reply, context, answered](std::optional<std::string> result,
-                                                std::optional<std::string> error) {
-                if (*answered) {
+// The page's promise for a message it posted. Answered once by the core's reply; a reply that
+// is dropped unanswered still settles it, with no value, as a failed message would.
+platform::ScriptReply replyTo(WebKitScriptMessageReply* webkitReply, JSCContext* context) {
+    auto reply = ScriptReplyRef::retain(webkitReply);
+    auto scriptContext = GObjectRef<JSCContext>::retain(context);
+    auto answer =
+        std::make_shared<AnswerOnce<std::optional<std::string>, std::optional<std::string>>>(
+            [reply, scriptContext](std::optional<std::string> result,
+                                   std::optional<std::string> error) {
+                if (error) {
+                    webkit_script_message_reply_return_error_message(reply.get(), error->c_str());
                     return;
                 }
-                *answered = true;
-                if (error) {
-                    webkit_script_message_reply_return_error_message(reply, error->c_str());
-                } else {
-                    auto answer = GObjectRef<JSCValue>::adopt(
-                        result ? jsc_value_new_string(context.get(), result->c_str())
-                               : jsc_value_new_undefined(context.get()));
-                    webkit_script_message_reply_return_value(reply, answer.get());
-                }
-                webkit_script_message_reply_unref(reply);
-            });
-        return TRUE;
-    }
-};
+                auto value = GObjectRef<JSCValue>::adopt(
+                    result ? jsc_value_new_string(scriptContext.get(), result->c_str())
+                           : jsc_value_new_undefined(scriptContext.get()));
+                webkit_script_message_reply_return_value(reply.get(), value.get());
+            },
+            std::nullopt, std::nullopt);
+    return [answer](std::optional<std::string> result, std::optional<std::string> error) {
+        (*answer)(std::move(result), std::move(error));
+    };
+}
 
-NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration,
-                             std::function<bool()> quitting)
-    : quitting_(std::move(quitting)) {
+}  // namespace
+
+std::shared_ptr<NativeWebView> NativeWebView::make(
+    const platform::WebViewConfiguration& configuration) {
+    std::shared_ptr<NativeWebView> view(new NativeWebView(configuration));
+    view->connectSignals();
+    return view;
+}
+
+NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration)
+    : developerExtras_(configuration.developerExtras) {
     auto context = GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new());
     for (const auto& [scheme, handler] : configuration.urlSchemeHandlers) {
         SchemeTaskAdapter::registerScheme(context.get(), scheme, handler);
@@ -121,16 +137,15 @@ NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration
     contentManager_ =
         GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     for (const platform::UserScript& script : configuration.userScripts) {
-        WebKitUserScript* userScript =
+        auto userScript = UserScriptRef::adopt(
             webkit_user_script_new(script.source.c_str(),
                                    script.forMainFrameOnly ? WEBKIT_USER_CONTENT_INJECT_TOP_FRAME
                                                            : WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
                                    script.injectionTime == platform::InjectionTime::AtDocumentStart
                                        ? WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START
                                        : WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END,
-                                   nullptr, nullptr);
-        webkit_user_content_manager_add_script(contentManager_.get(), userScript);
-        webkit_user_script_unref(userScript);
+                                   nullptr, nullptr));
+        webkit_user_content_manager_add_script(contentManager_.get(), userScript.get());
     }
     auto policies =
         GObjectRef<WebKitWebsitePolicies>::adopt(webkit_website_policies_new_with_policies(
@@ -138,40 +153,92 @@ NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration
             configuration.mediaRequiresUserAction ? WEBKIT_AUTOPLAY_ALLOW_WITHOUT_SOUND
                                                   : WEBKIT_AUTOPLAY_ALLOW,
             nullptr));
+    auto settings = GObjectRef<WebKitSettings>::adopt(webkit_settings_new());
+    webkit_settings_set_enable_developer_extras(settings.get(), configuration.developerExtras);
 
-    view_ = GObjectRef<WebKitWebView>::retain(WEBKIT_WEB_VIEW(
+    // A new widget is floating until something sinks it; this holder is its first owner.
+    view_ = sinkFloating(WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "network-session",
                      session.get(), "user-content-manager", contentManager_.get(),
-                     "website-policies", policies.get(), nullptr)));
+                     "website-policies", policies.get(), "settings", settings.get(), nullptr)));
+}
 
+void NativeWebView::connectSignals() {
+    // Each handler reaches this object through a weak reference: a signal that comes while it
+    // is being destroyed finds nothing to do.
+    std::weak_ptr<NativeWebView> weak = weak_from_this();
     WebKitWebView* view = view_.get();
-    g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), this);
-    g_signal_connect(view, "load-changed", G_CALLBACK(onLoadChanged), this);
-    g_signal_connect(view, "load-failed", G_CALLBACK(onLoadFailed), this);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(onWebProcessTerminated), this);
-    g_signal_connect(view, "create", G_CALLBACK(onCreate), this);
-    g_signal_connect(view, "script-dialog", G_CALLBACK(onScriptDialog), this);
+    connections_.push_back(
+        connect<gboolean(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType)>(
+            view, "decide-policy",
+            [weak](WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type) {
+                auto self = weak.lock();
+                return self ? self->onDecidePolicy(decision, type) : FALSE;
+            }));
+    connections_.push_back(connect<void(WebKitWebView*, WebKitLoadEvent)>(
+        view, "load-changed", [weak](WebKitWebView*, WebKitLoadEvent event) {
+            if (auto self = weak.lock()) {
+                self->onLoadChanged(event);
+            }
+        }));
+    connections_.push_back(connect<gboolean(WebKitWebView*, WebKitLoadEvent, char*, GError*)>(
+        view, "load-failed", [weak](WebKitWebView*, WebKitLoadEvent, char*, GError*) {
+            if (auto self = weak.lock()) {
+                self->loadFailed_ = true;
+            }
+            return FALSE;
+        }));
+    connections_.push_back(connect<void(WebKitWebView*, WebKitWebProcessTerminationReason)>(
+        view, "web-process-terminated",
+        [weak](WebKitWebView*, WebKitWebProcessTerminationReason reason) {
+            if (auto self = weak.lock()) {
+                self->onWebProcessTerminated(reason);
+            }
+        }));
+    connections_.push_back(connect<GtkWidget*(WebKitWebView*, WebKitNavigationAction*)>(
+        view, "create", [weak](WebKitWebView*, WebKitNavigationAction* action) -> GtkWidget* {
+            auto self = weak.lock();
+            return self ? self->onCreate(action) : nullptr;
+        }));
+    connections_.push_back(connect<gboolean(WebKitWebView*, WebKitScriptDialog*)>(
+        view, "script-dialog", [weak](WebKitWebView*, WebKitScriptDialog* dialog) {
+            auto self = weak.lock();
+            return self ? self->onScriptDialog(dialog) : FALSE;
+        }));
+    // A game has no context menu; with the developer tools it keeps WebKit's, which offers
+    // "Inspect Element".
+    bool developerExtras = developerExtras_;
+    connections_.push_back(
+        connect<gboolean(WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*)>(
+            view, "context-menu",
+            [developerExtras](WebKitWebView*, WebKitContextMenu*, WebKitHitTestResult*) {
+                return developerExtras ? FALSE : TRUE;
+            }));
 }
 
-NativeWebView::~NativeWebView() {
-    if (loadTimeout_ != 0) {
-        g_source_remove(loadTimeout_);
-    }
-    g_signal_handlers_disconnect_by_data(view_.get(), this);
-    for (const auto& handler : messageHandlers_) {
-        g_signal_handlers_disconnect_by_data(contentManager_.get(), handler.get());
-    }
-}
+NativeWebView::~NativeWebView() = default;
 
 void NativeWebView::addScriptMessageHandlerWithReply(
     std::shared_ptr<platform::ScriptMessageHandlerWithReply> handler, const std::string& name) {
-    auto holder = std::make_unique<MessageHandler>(MessageHandler{std::move(handler)});
-    std::string signal = "script-message-with-reply-received::" + name;
-    g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(MessageHandler::onMessage),
-                     holder.get());
+    std::weak_ptr<platform::ScriptMessageHandlerWithReply> weak = handler;
+    connections_.push_back(
+        connect<gboolean(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*)>(
+            contentManager_.get(), ("script-message-with-reply-received::" + name).c_str(),
+            [weak](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply) {
+                platform::ScriptMessage message;
+                if (value != nullptr && jsc_value_is_string(value)) {
+                    GFree<char> text(jsc_value_to_string(value));
+                    message.bodyText = std::string(text.get());
+                }
+                auto answer = replyTo(reply, jsc_value_get_context(value));
+                if (auto receiver = weak.lock()) {
+                    receiver->didReceiveScriptMessage(message, std::move(answer));
+                }
+                return TRUE;
+            }));
     webkit_user_content_manager_register_script_message_handler_with_reply(contentManager_.get(),
                                                                            name.c_str(), nullptr);
-    messageHandlers_.push_back(std::move(holder));
+    messageHandlers_.push_back(std::move(handler));
 }
 
 void NativeWebView::setNavigationDelegate(std::weak_ptr<platform::NavigationDelegate> delegate) {
@@ -193,21 +260,24 @@ bool NativeWebView::isHidden() const {
 void NativeWebView::loadRequest(const platform::URLRequest& request) {
     auto uriRequest =
         GObjectRef<WebKitURIRequest>::adopt(webkit_uri_request_new(request.url.c_str()));
+    loadCommitted_ = false;
     webkit_web_view_load_request(view_.get(), uriRequest.get());
     // WebKitGTK requests have no time-out of their own: stop a load that has not been
     // answered in time, which then fails like a timed-out request.
-    if (loadTimeout_ != 0) {
-        g_source_remove(loadTimeout_);
-    }
-    loadTimeout_ = g_timeout_add(
-        static_cast<guint>(request.timeoutInterval * 1000),
-        [](gpointer data) -> gboolean {
-            auto* self = static_cast<NativeWebView*>(data);
-            self->loadTimeout_ = 0;
+    std::uint64_t thisRequest = ++loadRequests_;
+    std::weak_ptr<NativeWebView> weak = weak_from_this();
+    auto timeout =
+        std::chrono::milliseconds(static_cast<std::int64_t>(request.timeoutInterval * 1000));
+    GLibMainQueue::schedule(timeout, [weak, thisRequest] {
+        auto self = weak.lock();
+        if (self && self->loadRequests_ == thisRequest && !self->loadCommitted_) {
             webkit_web_view_stop_loading(self->view_.get());
-            return G_SOURCE_REMOVE;
-        },
-        this);
+        }
+    });
+}
+
+void NativeWebView::reload() {
+    webkit_web_view_reload(view_.get());
 }
 
 std::optional<std::string> NativeWebView::url() const {
@@ -225,9 +295,9 @@ platform::ScriptResult NativeWebView::resultOf(JSCValue* value, GError* error) {
     if (value == nullptr || jsc_value_is_undefined(value)) {
         return platform::ScriptResult::undefined();
     }
-    GCharPtr json(jsc_value_to_json(value, 0));
+    GFree<char> json(jsc_value_to_json(value, 0));
     // Reading the value as text can throw in the page (a Symbol, say); that leaves it empty.
-    GCharPtr text(jsc_value_to_string(value));
+    GFree<char> text(jsc_value_to_string(value));
     jsc_context_clear_exception(jsc_value_get_context(value));
     return platform::ScriptResult::value(
         json ? std::optional<std::string>(json.get()) : std::nullopt, text ? text.get() : "");
@@ -240,7 +310,7 @@ void NativeWebView::evaluateJavaScript(const std::string& script,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             finishScript(source, result, data, false);
         },
-        new platform::ScriptCompletion(std::move(completion)));
+        handOver(std::move(completion)));
 }
 
 void NativeWebView::callAsyncJavaScript(const std::string& functionBody,
@@ -251,15 +321,14 @@ void NativeWebView::callAsyncJavaScript(const std::string& functionBody,
         [](GObject* source, GAsyncResult* result, gpointer data) {
             finishScript(source, result, data, true);
         },
-        new platform::ScriptCompletion(std::move(completion)));
+        handOver(std::move(completion)));
 }
 
 void NativeWebView::takeSnapshot(platform::SnapshotCompletion completion) {
     webkit_web_view_get_snapshot(
         view_.get(), WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
-            std::unique_ptr<platform::SnapshotCompletion> done(
-                static_cast<platform::SnapshotCompletion*>(data));
+            auto done = takeBack<platform::SnapshotCompletion>(data);
             GErrorPtr error;
             GdkTexture* texture =
                 webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(source), result, error.out());
@@ -267,9 +336,9 @@ void NativeWebView::takeSnapshot(platform::SnapshotCompletion completion) {
             if (texture != nullptr) {
                 image = std::make_shared<PngImage>(texture);
             }
-            (*done)(image, error ? std::optional<std::string>(error.message()) : std::nullopt);
+            (*done)(image, error ? std::optional<std::string>(error.get()->message) : std::nullopt);
         },
-        new platform::SnapshotCompletion(std::move(completion)));
+        handOver(std::move(completion)));
 }
 
 void NativeWebView::executeEditingCommand(platform::EditingCommand command) {
@@ -297,14 +366,20 @@ void NativeWebView::executeEditingCommand(platform::EditingCommand command) {
     webkit_web_view_execute_editing_command(view_.get(), name);
 }
 
-gboolean NativeWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                       WebKitPolicyDecisionType type, gpointer data) {
+void NativeWebView::showInspector() {
+    if (developerExtras_) {
+        webkit_web_inspector_show(webkit_web_view_get_inspector(view_.get()));
+    }
+}
+
+gboolean NativeWebView::onDecidePolicy(WebKitPolicyDecision* decision,
+                                       WebKitPolicyDecisionType type) {
     using Target = platform::NavigationAction::Target;
     if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION &&
         type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         return FALSE;
     }
-    auto delegate = static_cast<NativeWebView*>(data)->navigationDelegate_.lock();
+    auto delegate = navigationDelegate_.lock();
     if (!delegate) {
         return FALSE;
     }
@@ -322,66 +397,61 @@ gboolean NativeWebView::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* dec
     return TRUE;
 }
 
-void NativeWebView::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-    auto* self = static_cast<NativeWebView*>(data);
+void NativeWebView::onLoadChanged(WebKitLoadEvent event) {
     if (event == WEBKIT_LOAD_STARTED) {
-        self->loadFailed_ = false;
+        loadFailed_ = false;
     }
-    if (event == WEBKIT_LOAD_COMMITTED && self->loadTimeout_ != 0) {
-        g_source_remove(self->loadTimeout_);
-        self->loadTimeout_ = 0;
+    if (event == WEBKIT_LOAD_COMMITTED) {
+        loadCommitted_ = true;
     }
     // A failed load also ends in "finished"; only a load that succeeded counts.
-    if (event == WEBKIT_LOAD_FINISHED && !self->loadFailed_) {
-        if (auto delegate = self->navigationDelegate_.lock()) {
+    if (event == WEBKIT_LOAD_FINISHED && !loadFailed_) {
+        if (auto delegate = navigationDelegate_.lock()) {
             delegate->didFinishNavigation();
         }
     }
 }
 
-gboolean NativeWebView::onLoadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError*,
-                                     gpointer data) {
-    static_cast<NativeWebView*>(data)->loadFailed_ = true;
-    return FALSE;
-}
-
-void NativeWebView::onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                           gpointer data) {
-    auto* self = static_cast<NativeWebView*>(data);
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || self->quitting_()) {
+void NativeWebView::onWebProcessTerminated(WebKitWebProcessTerminationReason reason) {
+    // Ending the process on purpose, through the API, is no event the page's host hears of.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) {
         return;
     }
-    if (auto delegate = self->navigationDelegate_.lock()) {
+    if (auto delegate = navigationDelegate_.lock()) {
         delegate->webContentProcessDidTerminate();
     }
 }
 
-GtkWidget* NativeWebView::onCreate(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
-    if (auto delegate = static_cast<NativeWebView*>(data)->uiDelegate_.lock()) {
+GtkWidget* NativeWebView::onCreate(WebKitNavigationAction* action) {
+    if (auto delegate = uiDelegate_.lock()) {
         delegate->createWebView(actionOf(action, platform::NavigationAction::Target::NewWindow));
     }
     return nullptr;  // never a second window or web view
 }
 
-gboolean NativeWebView::onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
-    auto delegate = static_cast<NativeWebView*>(data)->uiDelegate_.lock();
+gboolean NativeWebView::onScriptDialog(WebKitScriptDialog* dialog) {
+    auto delegate = uiDelegate_.lock();
     WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
     if (!delegate || (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM)) {
         return FALSE;  // prompts and the like keep WebKit's own handling
     }
     std::string message = webkit_script_dialog_get_message(dialog);
-    webkit_script_dialog_ref(dialog);
+    // Answered once; a completion dropped unanswered still closes the page's dialog, as a
+    // dialog dismissed without a button (a confirm answers false).
+    auto held = ScriptDialogRef::retain(dialog);
+    auto answer = std::make_shared<AnswerOnce<bool>>(
+        [held](bool confirmed) {
+            if (webkit_script_dialog_get_dialog_type(held.get()) == WEBKIT_SCRIPT_DIALOG_CONFIRM) {
+                webkit_script_dialog_confirm_set_confirmed(held.get(), confirmed);
+            }
+            webkit_script_dialog_close(held.get());
+        },
+        false);
     if (type == WEBKIT_SCRIPT_DIALOG_ALERT) {
-        delegate->runJavaScriptAlertPanel(message, [dialog] {
-            webkit_script_dialog_close(dialog);
-            webkit_script_dialog_unref(dialog);
-        });
+        delegate->runJavaScriptAlertPanel(message, [answer] { (*answer)(false); });
     } else {
-        delegate->runJavaScriptConfirmPanel(message, [dialog](bool confirmed) {
-            webkit_script_dialog_confirm_set_confirmed(dialog, confirmed);
-            webkit_script_dialog_close(dialog);
-            webkit_script_dialog_unref(dialog);
-        });
+        delegate->runJavaScriptConfirmPanel(message,
+                                            [answer](bool confirmed) { (*answer)(confirmed); });
     }
     return TRUE;
 }

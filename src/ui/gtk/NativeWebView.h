@@ -1,24 +1,23 @@
 #pragma once
 
-#include <functional>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
 #include <webkit/webkit.h>
 
 #include "platform/WebView.h"
-#include "ui/gtk/GObjectRef.h"
+#include "ui/gtk/Holders.h"
+#include "ui/gtk/SignalConnection.h"
 
 namespace qm::gtk {
 
 // A WebKitWebView made from the core's configuration, reporting its signals to the core's
 // delegates.
-class NativeWebView final : public platform::WebView {
+class NativeWebView final : public platform::WebView,
+                            public std::enable_shared_from_this<NativeWebView> {
   public:
-    // `quitting` tells whether the application is ending; the web process then ends with it
-    // and that is not a crash to recover from.
-    NativeWebView(const platform::WebViewConfiguration& configuration,
-                  std::function<bool()> quitting);
+    static std::shared_ptr<NativeWebView> make(const platform::WebViewConfiguration& configuration);
     ~NativeWebView() override;
 
     GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
@@ -33,6 +32,7 @@ class NativeWebView final : public platform::WebView {
     void setHidden(bool hidden) override;
     bool isHidden() const override;
     void loadRequest(const platform::URLRequest& request) override;
+    void reload() override;
     std::optional<std::string> url() const override;
     std::shared_ptr<platform::Window> window() const override { return window_.lock(); }
 
@@ -42,32 +42,33 @@ class NativeWebView final : public platform::WebView {
                              platform::ScriptCompletion completion) override;
     void takeSnapshot(platform::SnapshotCompletion completion) override;
     void executeEditingCommand(platform::EditingCommand command) override;
+    void showInspector() override;
 
     // What a finished evaluation gave, as the core reads it.
     static platform::ScriptResult resultOf(JSCValue* value, GError* error);
 
   private:
-    struct MessageHandler;
+    explicit NativeWebView(const platform::WebViewConfiguration& configuration);
+    void connectSignals();
 
-    static gboolean onDecidePolicy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType,
-                                   gpointer self);
-    static void onLoadChanged(WebKitWebView*, WebKitLoadEvent, gpointer self);
-    static gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, char*, GError*, gpointer self);
-    static void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
-                                       gpointer self);
-    static GtkWidget* onCreate(WebKitWebView*, WebKitNavigationAction*, gpointer self);
-    static gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog*, gpointer self);
+    gboolean onDecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
+    void onLoadChanged(WebKitLoadEvent event);
+    void onWebProcessTerminated(WebKitWebProcessTerminationReason reason);
+    GtkWidget* onCreate(WebKitNavigationAction* action);
+    gboolean onScriptDialog(WebKitScriptDialog* dialog);
 
     GObjectRef<WebKitWebView> view_;
     GObjectRef<WebKitUserContentManager> contentManager_;
-    std::vector<std::unique_ptr<MessageHandler>> messageHandlers_;
-    std::vector<std::shared_ptr<platform::URLSchemeHandler>> schemeHandlers_;
+    std::vector<std::shared_ptr<platform::ScriptMessageHandlerWithReply>> messageHandlers_;
+    std::vector<SignalConnection> connections_;
     std::weak_ptr<platform::NavigationDelegate> navigationDelegate_;
     std::weak_ptr<platform::UIDelegate> uiDelegate_;
     std::weak_ptr<platform::Window> window_;
-    std::function<bool()> quitting_;
+    const bool developerExtras_;
     bool loadFailed_ = false;
-    guint loadTimeout_ = 0;
+    bool loadCommitted_ = false;
+    // Each load request starts a new wait for its answer; an older wait finds a newer number.
+    std::uint64_t loadRequests_ = 0;
 };
 
 }  // namespace qm::gtk

@@ -25,12 +25,15 @@ bool onX11(GdkSurface* surface) {
 }  // namespace
 
 NativeWindow::NativeWindow(GtkApplication* application, const NativeScreens& screens,
-                           platform::Size contentSize, unsigned styleMask, bool prohibited)
-    : window_(GObjectRef<GtkWindow>::retain(GTK_WINDOW(gtk_application_window_new(application)))),
+                           platform::Size contentSize, unsigned styleMask, bool inBackground)
+    : window_(sinkFloating(GTK_WINDOW(g_object_new(GTK_TYPE_APPLICATION_WINDOW, nullptr)))),
       content_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)),
       screens_(screens),
-      prohibited_(prohibited) {
+      inBackground_(inBackground) {
     GtkWindow* window = window_.get();
+    // Known as this NativeWindow before the application hears of it, so everything that looks
+    // at the application's windows then finds it as one.
+    g_object_set_data(G_OBJECT(window), dataKey, this);
     gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window), TRUE);
     gtk_window_set_resizable(window, (styleMask & platform::StyleMaskResizable) != 0);
     gtk_window_set_deletable(window, (styleMask & platform::StyleMaskClosable) != 0);
@@ -39,14 +42,16 @@ NativeWindow::NativeWindow(GtkApplication* application, const NativeScreens& scr
     gtk_widget_set_size_request(content_, static_cast<int>(contentSize.width),
                                 static_cast<int>(contentSize.height));
     gtk_window_set_child(window, content_);
-    g_object_set_data(G_OBJECT(window), dataKey, this);
-    g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), this);
-    g_signal_connect(window, "map", G_CALLBACK(onMap), this);
+    connections_.push_back(connect<gboolean(GtkWindow*)>(
+        window, "close-request", [this](GtkWindow*) { return onCloseRequest(); }));
+    connections_.push_back(connect<void(GtkWidget*)>(GTK_WIDGET(window), "map",
+                                                     [this](GtkWidget*) { applyPosition(); }));
+    gtk_window_set_application(window, application);
 }
 
 NativeWindow::~NativeWindow() {
+    connections_.clear();
     g_object_set_data(G_OBJECT(window_.get()), dataKey, nullptr);
-    g_signal_handlers_disconnect_by_data(window_.get(), this);
     gtk_window_destroy(window_.get());
 }
 
@@ -72,7 +77,11 @@ void NativeWindow::setBackgroundColor(platform::Color color) {
             gtk_widget_get_display(GTK_WIDGET(window_.get())), GTK_STYLE_PROVIDER(css_.get()),
             GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     }
+#if GTK_CHECK_VERSION(4, 12, 0)
+    gtk_css_provider_load_from_string(css_.get(), css);
+#else
     gtk_css_provider_load_from_data(css_.get(), css, -1);
+#endif
 }
 
 void NativeWindow::setContentView(std::shared_ptr<platform::WebView> view) {
@@ -162,16 +171,19 @@ void NativeWindow::showWithoutFocus() {
     GdkSurface* surface = surfaceOf(window_.get());
     if (onX11(surface)) {
         gdk_x11_surface_set_user_time(surface, 0);  // a user time of 0: no focus when mapped
-        if (prohibited_) {
+        if (inBackground_) {
+            // Deprecated in GTK 4.18 with no replacement on X11; still what X11 offers.
+            G_GNUC_BEGIN_IGNORE_DEPRECATIONS
             gdk_x11_surface_set_skip_taskbar_hint(surface, TRUE);
             gdk_x11_surface_set_skip_pager_hint(surface, TRUE);
+            G_GNUC_END_IGNORE_DEPRECATIONS
         }
     }
     gtk_widget_set_visible(GTK_WIDGET(window_.get()), TRUE);
 }
 
 void NativeWindow::makeKeyAndOrderFront() {
-    if (prohibited_) {
+    if (inBackground_) {
         showWithoutFocus();
         return;
     }
@@ -190,14 +202,10 @@ void NativeWindow::miniaturize() {
     gtk_window_minimize(window_.get());
 }
 
-gboolean NativeWindow::onCloseRequest(GtkWindow*, gpointer self) {
-    auto delegate = static_cast<NativeWindow*>(self)->delegate_.lock();
+gboolean NativeWindow::onCloseRequest() {
+    auto delegate = delegate_.lock();
     bool close = !delegate || delegate->windowShouldClose();
     return close ? FALSE : TRUE;  // TRUE stops the close
-}
-
-void NativeWindow::onMap(GtkWidget*, gpointer self) {
-    static_cast<NativeWindow*>(self)->applyPosition();
 }
 
 }  // namespace qm::gtk

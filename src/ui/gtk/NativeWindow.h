@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include <gtk/gtk.h>
 
 #include "platform/Window.h"
-#include "ui/gtk/GObjectRef.h"
+#include "ui/gtk/Holders.h"
+#include "ui/gtk/SignalConnection.h"
 
 namespace qm::gtk {
 
@@ -17,8 +19,10 @@ class NativeScreens;
 class NativeWindow final : public platform::Window,
                            public std::enable_shared_from_this<NativeWindow> {
   public:
+    // `inBackground`: an automation run's window, which has no taskbar entry and never takes
+    // the focus.
     NativeWindow(GtkApplication* application, const NativeScreens& screens,
-                 platform::Size contentSize, unsigned styleMask, bool prohibited);
+                 platform::Size contentSize, unsigned styleMask, bool inBackground);
     ~NativeWindow() override;
 
     void setTitle(const std::string& title) override;
@@ -42,8 +46,7 @@ class NativeWindow final : public platform::Window,
     static NativeWindow* of(GtkWindow* window);
 
   private:
-    static gboolean onCloseRequest(GtkWindow* window, gpointer self);
-    static void onMap(GtkWidget* widget, gpointer self);
+    gboolean onCloseRequest();
     void applyPosition();
     void showWithoutFocus();
 
@@ -51,7 +54,8 @@ class NativeWindow final : public platform::Window,
     GtkWidget* content_;  // owned by the window
     GObjectRef<GtkCssProvider> css_;
     const NativeScreens& screens_;
-    const bool prohibited_;
+    const bool inBackground_;
+    std::vector<SignalConnection> connections_;
     std::weak_ptr<platform::WindowDelegate> delegate_;
     std::shared_ptr<platform::WebView> contentView_;
     // Where the window's top-left corner goes, in X11 root coordinates (logical pixels).

@@ -53,13 +53,11 @@ std::string SchemeTaskAdapter::requestPath() const {
         return {};
     }
     // Parsed here so the path keeps its percent escapes: the core decodes them once.
-    GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_ENCODED_PATH, nullptr);
-    if (parsed == nullptr) {
+    auto parsed = GUriRef::adopt(g_uri_parse(uri, G_URI_FLAGS_ENCODED_PATH, nullptr));
+    if (!parsed) {
         return {};
     }
-    std::string path = g_uri_get_path(parsed);
-    g_uri_unref(parsed);
-    return path;
+    return g_uri_get_path(parsed.get());
 }
 
 std::optional<std::string> SchemeTaskAdapter::requestHeader(std::string_view name) const {
@@ -86,28 +84,28 @@ void SchemeTaskAdapter::didFinish() {
     if (!response_) {
         return;
     }
-    GBytesRef bytes(bytesOf(body_));
+    auto bytes = GBytesRef::adopt(bytesOf(body_));
     auto stream =
         GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
     auto response = GObjectRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(
         stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
     webkit_uri_scheme_response_set_status(response.get(), response_->statusCode, nullptr);
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    Owned<SoupMessageHeaders, soup_message_headers_unref> headers(
+        soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
     for (const auto& [name, value] : response_->headerFields) {
-        soup_message_headers_append(headers, name.c_str(), value.c_str());
+        soup_message_headers_append(headers.get(), name.c_str(), value.c_str());
         if (name == "Content-Type") {
             webkit_uri_scheme_response_set_content_type(response.get(), value.c_str());
         }
     }
-    webkit_uri_scheme_response_set_http_headers(response.get(), headers);  // takes them
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers.release());
     webkit_uri_scheme_request_finish_with_response(request_.get(), response.get());
 }
 
 void SchemeTaskAdapter::didFailWithError(const platform::URLError& error) {
-    GError* failure = g_error_new(G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT, "%s error %d",
-                                  error.domain.c_str(), error.code);
-    webkit_uri_scheme_request_finish_error(request_.get(), failure);
-    g_error_free(failure);
+    GErrorPtr failure(g_error_new(G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT, "%s error %d",
+                                  error.domain.c_str(), error.code));
+    webkit_uri_scheme_request_finish_error(request_.get(), failure.get());
 }
 
 }  // namespace qm::gtk

@@ -5,7 +5,7 @@
 #include <webkit/webkit.h>
 
 #include "platform/URLSchemeHandler.h"
-#include "ui/gtk/GObjectRef.h"
+#include "ui/gtk/Holders.h"
 
 namespace qm::gtk {
 

@@ -13,65 +13,79 @@ namespace qm::gtk {
 
 namespace {
 
-const std::map<std::string, platform::EditingCommand>& editingCommands() {
-    static const std::map<std::string, platform::EditingCommand> commands = {
-        {"undo:", platform::EditingCommand::Undo},
-        {"redo:", platform::EditingCommand::Redo},
-        {"cut:", platform::EditingCommand::Cut},
-        {"copy:", platform::EditingCommand::Copy},
-        {"paste:", platform::EditingCommand::Paste},
-        {"selectAll:", platform::EditingCommand::SelectAll},
-    };
-    return commands;
+using menus::StandardAction;
+// Performs an action on what it acts on; the table below only lists what can be there.
+using Perform = void (*)(StandardActions&, NativeApplication&, NativeWindow*);
+
+template <platform::EditingCommand command>
+void edit(StandardActions&, NativeApplication&, NativeWindow* window) {
+    window->contentView()->executeEditingCommand(command);
 }
 
 }  // namespace
 
-bool StandardActions::canPerform(const std::string& action) const {
-    if (action == "terminate:" || action == "orderFrontStandardAboutPanel:") {
-        return true;
+struct StandardActionTable {
+    static const std::map<StandardAction, Perform>& rows() {
+        using platform::EditingCommand;
+        static const std::map<StandardAction, Perform> table = {
+            {StandardAction::OrderFrontStandardAboutPanel,
+             [](StandardActions& self, NativeApplication&, NativeWindow* window) {
+                 self.showAbout(window);
+             }},
+            {StandardAction::Terminate, [](StandardActions&, NativeApplication& application,
+                                           NativeWindow*) { application.terminate(); }},
+            // A Linux desktop hides a window by minimising it.
+            {StandardAction::Hide, [](StandardActions&, NativeApplication&,
+                                      NativeWindow* window) { window->miniaturize(); }},
+            {StandardAction::PerformMiniaturize,
+             [](StandardActions&, NativeApplication&, NativeWindow* window) {
+                 window->miniaturize();
+             }},
+            {StandardAction::UnhideAllApplications,
+             [](StandardActions&, NativeApplication&, NativeWindow* window) {
+                 gtk_window_present(window->gtkWindow());
+             }},
+            {StandardAction::PerformClose, [](StandardActions&, NativeApplication&,
+                                              NativeWindow* window) { window->performClose(); }},
+            {StandardAction::Undo, edit<EditingCommand::Undo>},
+            {StandardAction::Redo, edit<EditingCommand::Redo>},
+            {StandardAction::Cut, edit<EditingCommand::Cut>},
+            {StandardAction::Copy, edit<EditingCommand::Copy>},
+            {StandardAction::Paste, edit<EditingCommand::Paste>},
+            {StandardAction::SelectAll, edit<EditingCommand::SelectAll>},
+        };
+        return table;
+    }
+};
+
+bool StandardActions::canPerform(StandardAction action) const {
+    if (!StandardActionTable::rows().contains(action)) {
+        return false;
     }
     NativeWindow* window = application_.keyWindow();
-    if (action == "performClose:" || action == "performMiniaturize:" || action == "hide:" ||
-        action == "unhideAllApplications:") {
-        return window != nullptr;
+    switch (menus::StandardActions::responder(action)) {
+        case menus::Responder::Application:
+            return true;
+        case menus::Responder::KeyWindow:
+            return window != nullptr;
+        case menus::Responder::ContentView:
+            return window != nullptr && window->contentView() != nullptr;
     }
-    if (editingCommands().contains(action)) {
-        return window != nullptr && window->contentView() != nullptr;
-    }
-    // "hideOtherApplications:" and the like: nothing on this desktop answers them.
     return false;
 }
 
-void StandardActions::perform(const std::string& action) {
-    if (!canPerform(action)) {
-        return;
-    }
-    NativeWindow* window = application_.keyWindow();
-    if (action == "terminate:") {
-        application_.terminate();
-    } else if (action == "orderFrontStandardAboutPanel:") {
-        showAbout();
-    } else if (action == "performClose:") {
-        window->performClose();
-    } else if (action == "performMiniaturize:" || action == "hide:") {
-        window->miniaturize();
-    } else if (action == "unhideAllApplications:") {
-        gtk_window_present(window->gtkWindow());
-    } else if (auto command = editingCommands().find(action); command != editingCommands().end()) {
-        window->contentView()->executeEditingCommand(command->second);
+void StandardActions::perform(StandardAction action) {
+    auto row = StandardActionTable::rows().find(action);
+    if (row != StandardActionTable::rows().end() && canPerform(action)) {
+        row->second(*this, application_, application_.keyWindow());
     }
 }
 
-void StandardActions::showAbout() {
-    std::string name = bundle_.infoText("Name");
-    if (name.empty()) {
-        name = "Quillmere";
-    }
-    std::string version = bundle_.infoText("DisplayVersion");
-    NativeWindow* window = application_.keyWindow();
+void StandardActions::showAbout(NativeWindow* window) {
+    const InformationDictionary& info = bundle_.infoDictionary();
     gtk_show_about_dialog(window != nullptr ? window->gtkWindow() : nullptr, "program-name",
-                          name.c_str(), "version", version.c_str(), "modal", TRUE, nullptr);
+                          info.name().c_str(), "version", info.text("DisplayVersion").c_str(),
+                          "modal", TRUE, nullptr);
 }
 
 }  // namespace qm::gtk

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <string>
+#include "menus/StandardAction.h"
 
 namespace qm::platform {
 class Bundle;
@@ -9,20 +9,24 @@ class Bundle;
 namespace qm::gtk {
 
 class NativeApplication;
+class NativeWindow;
 
-// Answers the menu's standard actions (those with no target of their own): quitting, the
-// window's close and minimise, the about dialog, and editing in the web view. An action that
-// nothing here answers stays disabled.
+// Answers the menu's standard actions (those with no target of their own) on this desktop:
+// quitting, the window's close and minimise, the about dialog, and editing in the web view.
+// One table says what performs each; an action it has no row for ("Hide Others": nothing on a
+// Linux desktop hides other applications) stays disabled.
 class StandardActions {
   public:
     StandardActions(NativeApplication& application, const platform::Bundle& bundle)
         : application_(application), bundle_(bundle) {}
 
-    bool canPerform(const std::string& action) const;
-    void perform(const std::string& action);
+    // Something answers the action now: it has a row, and what it acts on is there.
+    bool canPerform(menus::StandardAction action) const;
+    void perform(menus::StandardAction action);
 
   private:
-    void showAbout();
+    friend struct StandardActionTable;
+    void showAbout(NativeWindow* window);
 
     NativeApplication& application_;
     const platform::Bundle& bundle_;

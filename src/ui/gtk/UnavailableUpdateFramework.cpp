@@ -17,7 +17,7 @@ class UnavailableController final : public platform::UpdaterController {
 }  // namespace
 
 std::shared_ptr<platform::UpdaterController> UnavailableUpdateFramework::makeController(
-    std::weak_ptr<platform::UpdaterDelegate>) {
+    std::weak_ptr<platform::UpdaterDelegate>, const platform::UpdaterOptions&) {
     return std::make_shared<UnavailableController>();
 }
 

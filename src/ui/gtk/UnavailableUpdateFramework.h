@@ -8,7 +8,8 @@ namespace qm::gtk {
 class UnavailableUpdateFramework final : public platform::UpdateFramework {
   public:
     std::shared_ptr<platform::UpdaterController> makeController(
-        std::weak_ptr<platform::UpdaterDelegate> delegate) override;
+        std::weak_ptr<platform::UpdaterDelegate> delegate,
+        const platform::UpdaterOptions& options) override;
 };
 
 }  // namespace qm::gtk

@@ -7,15 +7,6 @@ namespace {
 
 using nlohmann::json;
 
-TEST(LaunchOptions, CommandLinePairsBecomeTextOptions) {
-    auto parsed = LaunchOptions::parseCommandLine({"stray", "-ShellEval", "return 1", "-ShellDelay",
-                                                   "-1", "-ShellLog", "no", "-ShellLog", "yes",
-                                                   "--x", "y", "-", "z", "-Trailing"});
-    LaunchOptions::Dictionary expected{
-        {"ShellEval", "return 1"}, {"ShellDelay", "-1"}, {"ShellLog", "yes"}, {"-x", "y"}};
-    EXPECT_EQ(parsed, expected);
-}
-
 TEST(LaunchOptions, TruthyWordsInAnyCaseAndNothingElse) {
     struct Case {
         const char* text;

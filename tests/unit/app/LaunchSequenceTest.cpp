@@ -32,7 +32,7 @@ TEST(LaunchSequence, BuildsTheWindowAroundTheHiddenWebViewAndLoadsTheStartPage) 
 
 TEST(LaunchSequence, NormalLaunchCentresOnThePointerScreenAndTakesTheFocus) {
     testing::LaunchedApp app;
-    EXPECT_FALSE(app.platform.app.prohibited);
+    EXPECT_FALSE(app.platform.fakeApplication.prohibited);
     EXPECT_TRUE(app.window().madeKey);
     EXPECT_EQ(app.window().centerCalls, 1);  // no screens on the fake: the platform centres
 }
@@ -40,7 +40,7 @@ TEST(LaunchSequence, NormalLaunchCentresOnThePointerScreenAndTakesTheFocus) {
 TEST(LaunchSequence, AnyShellOptionMeansAutomation) {
     // Even a "ShellLog" that reads as false turns automation mode on.
     testing::LaunchedApp app(testing::Options{{"ShellLog", "no"}});
-    EXPECT_TRUE(app.platform.app.prohibited);
+    EXPECT_TRUE(app.platform.fakeApplication.prohibited);
     EXPECT_TRUE(app.window().shown);
     EXPECT_FALSE(app.window().madeKey);
     EXPECT_EQ(app.window().currentFrame.origin, (Point{2000, 0}));
@@ -60,9 +60,21 @@ TEST(LaunchSequence, TheFirstFinishedLoadRunsTheAutomationOnce) {
     auto shell = app.delegate->shell();
     shell->didFinishNavigation();
     shell->didFinishNavigation();
-    EXPECT_EQ(app.platform.output.lines,
+    EXPECT_EQ(app.platform.fakeOutput.lines,
               std::vector<std::string>{"shell: loaded game://app/index.html"});
     EXPECT_FALSE(app.webView().hidden);
+}
+
+TEST(LaunchSequence, LaunchingAgainBringsTheWindowToTheFront) {
+    testing::LaunchedApp player;
+    player.window().madeKey = false;
+    player.delegate->applicationShouldHandleReopen();
+    EXPECT_TRUE(player.window().madeKey);
+
+    // An automation run stays in the background whatever happens.
+    testing::LaunchedApp automation(testing::Options{{"ShellQuit", "yes"}});
+    automation.delegate->applicationShouldHandleReopen();
+    EXPECT_FALSE(automation.window().madeKey);
 }
 
 TEST(LaunchSequence, TheLastWindowClosingEndsTheApplication) {

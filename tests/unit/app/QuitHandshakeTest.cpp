@@ -10,21 +10,18 @@ namespace {
 using platform::AlertFirstButtonReturn;
 using platform::TerminateReply;
 
-constexpr const char* checkScript =
-    R"(window.__shell ? window.__shell.dispatch.apply(null, ["check-game-active",[]]) : 0;)";
-
 struct QuitHandshake : ::testing::Test {
     testing::LaunchedApp app;
 
     std::size_t checksSent() {
         std::size_t count = 0;
-        for (const auto& evaluation : app.webView().evaluations) {
-            count += evaluation.script == checkScript;
+        for (const auto& call : app.webView().dispatched()) {
+            count += call.event == "check-game-active" && call.arguments == nlohmann::json::array();
         }
         return count;
     }
-    void quit() { app.platform.app.terminate(); }
-    bool quitted() const { return app.platform.app.terminated; }
+    void quit() { app.platform.fakeApplication.terminate(); }
+    bool quitted() const { return app.platform.fakeApplication.terminated; }
 };
 
 TEST_F(QuitHandshake, AsksThePageAndQuitsWhenNoMatchIsInProgress) {
@@ -37,27 +34,27 @@ TEST_F(QuitHandshake, AsksThePageAndQuitsWhenNoMatchIsInProgress) {
     EXPECT_TRUE(quitted());
     EXPECT_TRUE(app.delegate->forceQuit());
     EXPECT_FALSE(app.delegate->quitCheckRunning());
-    EXPECT_TRUE(app.platform.alertList.shown.empty());
+    EXPECT_TRUE(app.platform.fakeAlerts.shown.empty());
     // The timer still fires later and finds nothing to do.
-    app.platform.queue.advance(1);
-    EXPECT_EQ(app.platform.app.terminateRequests, 1);
+    app.platform.fakeQueue.advance(1);
+    EXPECT_EQ(app.platform.fakeApplication.terminateRequests, 1);
 }
 
 TEST_F(QuitHandshake, ASilentPageQuitsAfterHalfASecond) {
     quit();
-    EXPECT_EQ(app.platform.queue.delays.back(), 0.5);
-    app.platform.queue.advance(0.49);
+    EXPECT_EQ(app.platform.fakeQueue.delays.back(), 0.5);
+    app.platform.fakeQueue.advance(0.49);
     EXPECT_FALSE(quitted());
-    app.platform.queue.advance(0.01);
+    app.platform.fakeQueue.advance(0.01);
     EXPECT_TRUE(quitted());
-    EXPECT_TRUE(app.platform.alertList.shown.empty());
+    EXPECT_TRUE(app.platform.fakeAlerts.shown.empty());
 }
 
 TEST_F(QuitHandshake, AMatchInProgressAsksTheUserWithReturnOnCancel) {
     quit();
     app.pageAnswers("true");
-    ASSERT_EQ(app.platform.alertList.shown.size(), 1u);
-    const auto& shown = app.platform.alertList.shown[0];
+    ASSERT_EQ(app.platform.fakeAlerts.shown.size(), 1u);
+    const auto& shown = app.platform.fakeAlerts.shown[0];
     EXPECT_EQ(shown.sheetWindow, &app.window());
     EXPECT_EQ(shown.alert.style, platform::AlertStyle::Warning);
     EXPECT_EQ(shown.alert.messageText, "Quit Quillmere?");
@@ -73,12 +70,12 @@ TEST_F(QuitHandshake, AMatchInProgressAsksTheUserWithReturnOnCancel) {
 
     // Quit again while asking the user, and the page's late time-out: nothing happens.
     quit();
-    app.platform.queue.advance(1);
-    EXPECT_EQ(app.platform.alertList.shown.size(), 1u);
+    app.platform.fakeQueue.advance(1);
+    EXPECT_EQ(app.platform.fakeAlerts.shown.size(), 1u);
     EXPECT_EQ(checksSent(), 1u);
     EXPECT_FALSE(quitted());
 
-    app.platform.alertList.respond(0, AlertFirstButtonReturn + 1);  // Cancel
+    app.platform.fakeAlerts.respond(0, AlertFirstButtonReturn + 1);  // Cancel
     EXPECT_FALSE(quitted());
     EXPECT_FALSE(app.delegate->quitCheckRunning());
 
@@ -86,7 +83,7 @@ TEST_F(QuitHandshake, AMatchInProgressAsksTheUserWithReturnOnCancel) {
     quit();
     EXPECT_EQ(checksSent(), 2u);
     app.pageAnswers("true");
-    app.platform.alertList.respond(1, AlertFirstButtonReturn);
+    app.platform.fakeAlerts.respond(1, AlertFirstButtonReturn);
     EXPECT_TRUE(quitted());
     EXPECT_EQ(checksSent(), 2u);
 }
@@ -96,29 +93,60 @@ TEST_F(QuitHandshake, OnlyTheFirstAnswerCounts) {
     app.pageAnswers("true");
     app.pageAnswers("true");
     app.pageAnswers("false");
-    EXPECT_EQ(app.platform.alertList.shown.size(), 1u);
+    EXPECT_EQ(app.platform.fakeAlerts.shown.size(), 1u);
     EXPECT_FALSE(quitted());
 }
 
 TEST_F(QuitHandshake, AnAnswerAfterTheTimeOutIsIgnored) {
     quit();
-    app.platform.queue.advance(0.5);
+    app.platform.fakeQueue.advance(0.5);
     EXPECT_TRUE(quitted());
     app.pageAnswers("true");
-    EXPECT_TRUE(app.platform.alertList.shown.empty());
+    EXPECT_TRUE(app.platform.fakeAlerts.shown.empty());
 }
 
 TEST_F(QuitHandshake, QuitPressedAgainBeforeTheAnswerChangesNothing) {
     quit();
     quit();
     EXPECT_EQ(checksSent(), 1u);
-    EXPECT_EQ(app.platform.queue.pending(), 1u);
+    EXPECT_EQ(app.platform.fakeQueue.pending(), 1u);
 }
 
 TEST_F(QuitHandshake, AnAnswerWithoutAQuestionIsIgnored) {
     app.pageAnswers("true");
-    EXPECT_TRUE(app.platform.alertList.shown.empty());
+    EXPECT_TRUE(app.platform.fakeAlerts.shown.empty());
     EXPECT_FALSE(app.delegate->quitCheckRunning());
+}
+
+TEST_F(QuitHandshake, WhoeverAskedToQuitHearsHowItEnded) {
+    using platform::TerminationOutcome;
+    std::vector<TerminationOutcome> heard;
+    auto listen = [&heard](TerminationOutcome outcome) { heard.push_back(outcome); };
+
+    // The player keeps the match: both requests made while asking hear Cancelled, once each.
+    app.platform.fakeApplication.terminate(listen);
+    app.pageAnswers("true");
+    app.platform.fakeApplication.terminate(listen);
+    EXPECT_TRUE(heard.empty());
+    app.platform.fakeAlerts.respond(0, AlertFirstButtonReturn + 1);
+    EXPECT_EQ(heard, (std::vector{TerminationOutcome::Cancelled, TerminationOutcome::Cancelled}));
+
+    // No match: the next request quits, and hears it just before the main loop ends.
+    heard.clear();
+    app.platform.fakeApplication.terminate(listen);
+    app.pageAnswers("false");
+    EXPECT_TRUE(quitted());
+    EXPECT_EQ(heard, std::vector{TerminationOutcome::Quit});
+}
+
+TEST_F(QuitHandshake, ThePageIsNotBroughtBackWhenItsProcessEndsWithTheApplication) {
+    app.delegate->shell()->webContentProcessDidTerminate();
+    EXPECT_EQ(app.webView().loads.size(), 2u) << "a crash while running reloads the page";
+    quit();
+    app.pageAnswers("false");
+    ASSERT_TRUE(quitted());
+    app.delegate->shell()->webContentProcessDidTerminate();
+    EXPECT_EQ(app.webView().loads.size(), 2u);
 }
 
 TEST(QuitAnswer, PayloadReadsAsBooleanOnlyForTrueOrOne) {
@@ -149,10 +177,10 @@ TEST(QuitAnswer, PayloadReadsAsBooleanOnlyForTrueOrOne) {
 TEST(QuitAnswer, OddPayloadsFromThePageQuitWithoutAsking) {
     for (const char* payload : {R"("yes")", "null", "[true]", "2"}) {
         testing::LaunchedApp app;
-        app.platform.app.terminate();
+        app.platform.fakeApplication.terminate();
         app.pageAnswers(payload);
-        EXPECT_TRUE(app.platform.app.terminated) << payload;
-        EXPECT_TRUE(app.platform.alertList.shown.empty()) << payload;
+        EXPECT_TRUE(app.platform.fakeApplication.terminated) << payload;
+        EXPECT_TRUE(app.platform.fakeAlerts.shown.empty()) << payload;
     }
 }
 
@@ -163,34 +191,33 @@ TEST(QuitPaths, TheCloseButtonActsAsQuit) {
     EXPECT_FALSE(delegate->windowShouldClose());
     EXPECT_TRUE(app.delegate->quitCheckRunning());
     app.pageAnswers("false");
-    EXPECT_TRUE(app.platform.app.terminated);
+    EXPECT_TRUE(app.platform.fakeApplication.terminated);
     EXPECT_TRUE(delegate->windowShouldClose());
 }
 
 TEST(QuitPaths, BeforeLaunchCompletesQuitsAtOnce) {
     fake::FakePlatform platform;
-    auto options = std::make_shared<const LaunchOptions>(LaunchOptions::Dictionary{});
-    auto delegate = std::make_shared<AppDelegate>(platform, options);
+    auto delegate = std::make_shared<AppDelegate>(platform, CommandLine{});
     EXPECT_EQ(delegate->applicationShouldTerminate(), TerminateReply::Now);
 }
 
 TEST(QuitPaths, TheAutomationQuitSkipsThePage) {
     testing::LaunchedApp app(testing::Options{{"ShellQuit", "yes"}, {"ShellDelay", "0"}});
     app.delegate->shell()->didFinishNavigation();
-    app.platform.queue.advance(0);
-    EXPECT_TRUE(app.platform.app.terminated);
+    app.platform.fakeQueue.advance(0);
+    EXPECT_TRUE(app.platform.fakeApplication.terminated);
     EXPECT_TRUE(app.webView().evaluations.empty());
 }
 
 TEST(QuitPaths, AnswersAfterTheDelegateIsGoneDoNothing) {
     auto app = std::make_unique<testing::LaunchedApp>();
-    app->platform.app.terminate();
+    app->platform.fakeApplication.terminate();
     auto webView = app->platform.lastWebView;
     fake::FakePlatform& platform = app->platform;
     app->delegate.reset();
     // The shell dies with the delegate; the queued time-out finds nobody.
-    platform.queue.advance(1);
-    EXPECT_FALSE(platform.app.terminated);
+    platform.fakeQueue.advance(1);
+    EXPECT_FALSE(platform.fakeApplication.terminated);
     EXPECT_EQ(webView->post(R"({"type":"game-active-response","payload":false,"id":1})").calls, 1);
 }
 

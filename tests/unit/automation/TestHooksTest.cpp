@@ -37,8 +37,8 @@ TEST_F(Automation, AFullRunReportsEachStepInOrder) {
                     {"ShellQuit", "YES"},
                     {"ShellDelay", "0.5"}});
     auto& view = app->webView();
-    EXPECT_EQ(app->platform.queue.delays, std::vector<double>{0.5});
-    app->platform.queue.advance(0.5);
+    EXPECT_EQ(app->platform.fakeQueue.delays, std::vector<double>{0.5});
+    app->platform.fakeQueue.advance(0.5);
     ASSERT_EQ(view.asyncCalls.size(), 1u);
     EXPECT_EQ(view.asyncCalls[0].script, "return 1 + 1");
     EXPECT_TRUE(view.snapshots.empty());  // strictly one step after another
@@ -46,10 +46,10 @@ TEST_F(Automation, AFullRunReportsEachStepInOrder) {
     ASSERT_EQ(view.snapshots.size(), 1u);
     view.snapshots[0](std::make_shared<fake::FakeImage>(std::vector<std::uint8_t>{0x89, 'P'}),
                       std::nullopt);
-    EXPECT_EQ(app->platform.output.lines,
+    EXPECT_EQ(app->platform.fakeOutput.lines,
               (std::vector<std::string>{"shell: loaded game://app/index.html", "shell: eval 2",
                                         "shell: snapshot " + png, "shell: quitting"}));
-    EXPECT_TRUE(app->platform.app.terminated);
+    EXPECT_TRUE(app->platform.fakeApplication.terminated);
     std::ifstream written(png, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), "\x89P");
 }
@@ -65,8 +65,8 @@ TEST_F(Automation, NothingToDoLeavesNoTrace) {
              {{"ShellEvalFile", (folder / "fifo").string()}},
              {{"ShellEvalFile", "/dev/zero"}}}) {
         auto app = run(arguments);
-        EXPECT_TRUE(app->platform.output.lines.empty());
-        EXPECT_EQ(app->platform.queue.pending(), 0u);
+        EXPECT_TRUE(app->platform.fakeOutput.lines.empty());
+        EXPECT_EQ(app->platform.fakeQueue.pending(), 0u);
     }
 }
 
@@ -75,7 +75,7 @@ TEST_F(Automation, TheScriptFileReplacesTheScript) {
     auto app = run({{"ShellEval", "return 1"},
                     {"ShellEvalFile", (folder / "script.js").string()},
                     {"ShellDelay", "0"}});
-    app->platform.queue.advance(0);
+    app->platform.fakeQueue.advance(0);
     ASSERT_EQ(app->webView().asyncCalls.size(), 1u);
     EXPECT_EQ(app->webView().asyncCalls[0].script, "return 'from file';");
 
@@ -83,7 +83,7 @@ TEST_F(Automation, TheScriptFileReplacesTheScript) {
     auto notText = run({{"ShellEval", "return 1"},
                         {"ShellEvalFile", (folder / "binary.js").string()},
                         {"ShellDelay", "0"}});
-    EXPECT_TRUE(notText->platform.output.lines.empty());
+    EXPECT_TRUE(notText->platform.fakeOutput.lines.empty());
 }
 
 TEST(AutomationEval, ValuesPrintAsSortedCompactJson) {
@@ -136,15 +136,15 @@ TEST_F(Automation, FailedStepsPrintOneLineAndTheRunGoesOn) {
                     {"ShellSnapshot", missingFolder},
                     {"ShellQuit", "true"},
                     {"ShellDelay", "0"}});
-    app->platform.queue.advance(0);
+    app->platform.fakeQueue.advance(0);
     app->webView().asyncCalls[0].completion(ScriptResult::error("1"));
     app->webView().snapshots[0](std::make_shared<fake::FakeImage>(std::vector<std::uint8_t>{1}),
                                 std::nullopt);
     EXPECT_EQ(
-        app->platform.output.lines,
+        app->platform.fakeOutput.lines,
         (std::vector<std::string>{"shell: loaded game://app/index.html", "shell: eval error 1",
                                   "shell: snapshot error no image", "shell: quitting"}));
-    EXPECT_TRUE(app->platform.app.terminated);
+    EXPECT_TRUE(app->platform.fakeApplication.terminated);
 }
 
 TEST_F(Automation, SnapshotErrorsPreferTheCapturesOwnError) {
@@ -161,10 +161,10 @@ TEST_F(Automation, SnapshotErrorsPreferTheCapturesOwnError) {
     };
     for (const Case& c : cases) {
         auto app = run({{"ShellSnapshot", png}, {"ShellDelay", "0"}});
-        app->platform.queue.advance(0);
+        app->platform.fakeQueue.advance(0);
         app->webView().snapshots.at(0)(c.image, c.error);
-        EXPECT_EQ(app->platform.output.lines.back(), c.line);
-        EXPECT_FALSE(app->platform.app.terminated);
+        EXPECT_EQ(app->platform.fakeOutput.lines.back(), c.line);
+        EXPECT_FALSE(app->platform.fakeApplication.terminated);
     }
 }
 
@@ -172,8 +172,8 @@ TEST_F(Automation, WithoutAnAddressTheLoadedLineSaysSo) {
     auto app =
         std::make_unique<testing::LaunchedApp>(LaunchOptions::Dictionary{{"ShellQuit", "1"}});
     app->delegate->shell()->didFinishNavigation();
-    EXPECT_EQ(app->platform.output.lines, std::vector<std::string>{"shell: loaded ?"});
-    EXPECT_EQ(app->platform.queue.delays, std::vector<double>{3.0});
+    EXPECT_EQ(app->platform.fakeOutput.lines, std::vector<std::string>{"shell: loaded ?"});
+    EXPECT_EQ(app->platform.fakeQueue.delays, std::vector<double>{3.0});
 }
 
 }  // namespace

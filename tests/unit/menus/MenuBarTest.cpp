@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "menus/Menus.h"
+#include "menus/RadioGroup.h"
 #include "unit/AppFixture.h"
 #include "updates/Updater.h"
 
@@ -44,7 +45,7 @@ void expectRows(const Menu& menu, const std::vector<Row>& expected) {
 
 struct MenuBar : ::testing::Test {
     testing::LaunchedApp app;
-    std::shared_ptr<Menu> main = app.platform.app.mainMenu;
+    std::shared_ptr<Menu> main = app.platform.fakeApplication.mainMenu;
 
     std::shared_ptr<Menu> menu(std::size_t index) { return main->items().at(index)->submenu(); }
     std::shared_ptr<ActionItem> item(std::size_t menuIndex, std::size_t itemIndex) {
@@ -57,13 +58,9 @@ struct MenuBar : ::testing::Test {
     // The lists the page was sent, in order.
     std::vector<json> sent() {
         std::vector<json> lists;
-        constexpr std::string_view prefix = "window.__shell ? window.__shell.dispatch.apply(null, ";
-        for (const auto& evaluation : app.webView().evaluations) {
-            std::string script = evaluation.script;
-            auto call =
-                json::parse(script.substr(prefix.size(), script.size() - prefix.size() - 6));
-            EXPECT_EQ(call[0], "menu-command");
-            lists.push_back(call[1]);
+        for (const auto& call : app.webView().dispatched()) {
+            EXPECT_EQ(call.event, "menu-command");
+            lists.push_back(call.arguments);
         }
         return lists;
     }
@@ -170,6 +167,20 @@ TEST_F(MenuBar, EveryGameItemSendsItsCommand) {
     EXPECT_EQ(level(0)->state(), ControlState::Off);
 }
 
+TEST_F(MenuBar, TheDifficultyLevelsAreOneGroupThatKnowsItsMembers) {
+    const auto& group = level(0)->radioGroup();
+    ASSERT_TRUE(group);
+    ASSERT_EQ(group->size(), 4u);
+    for (std::size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(level(i)->radioGroup(), group);
+        EXPECT_EQ(level(i)->radioIndex(), i);
+        EXPECT_EQ(group->member(i), level(i));
+        EXPECT_TRUE(level(i)->showsState());
+    }
+    EXPECT_EQ(group->member(4), nullptr);
+    EXPECT_EQ(item(1, 0)->radioGroup(), nullptr) << "New Game is in no group";
+}
+
 TEST_F(MenuBar, OptionStateFlipsBeforeSendingAndMixedTurnsOn) {
     auto sound = item(3, 0);
     bool stateWhenSent = false;
@@ -188,9 +199,66 @@ TEST_F(MenuBar, TheAboutPanelItemSendsNothing) {
     EXPECT_TRUE(sent().empty());
 }
 
+TEST(StandardActionTable, EverySelectorOfTheMenusIsInTheTableOnce) {
+    testing::LaunchedApp app;
+    std::vector<std::string> selectors;
+    std::function<void(const Menu&)> visit = [&](const Menu& menu) {
+        for (const auto& item : menu.items()) {
+            if (item->submenu()) {
+                visit(*item->submenu());
+            } else if (!item->isSeparator() && !item->target()) {
+                auto action = StandardActions::forSelector(item->action());
+                ASSERT_TRUE(action) << item->title() << " sends " << item->action();
+                EXPECT_EQ(StandardActions::selector(*action), item->action());
+                selectors.push_back(item->action());
+            }
+        }
+    };
+    visit(*app.platform.fakeApplication.mainMenu);
+    EXPECT_EQ(selectors.size(), 13u);
+    EXPECT_EQ(StandardActions::responder(StandardAction::PerformClose), Responder::KeyWindow);
+    EXPECT_EQ(StandardActions::responder(StandardAction::Paste), Responder::ContentView);
+    EXPECT_EQ(StandardActions::responder(StandardAction::Terminate), Responder::Application);
+    EXPECT_EQ(StandardActions::forSelector("fire:"), std::nullopt);
+}
+
+TEST(DeveloperMenu, OnlyADevelopersSessionReloadsAndInspects) {
+    auto viewTitles = [](testing::LaunchedApp& app) {
+        std::vector<std::string> titles;
+        for (const auto& item :
+             app.platform.fakeApplication.mainMenu->items()[4]->submenu()->items()) {
+            titles.push_back(
+                item->isSeparator() ? "-" : item->title() + (item->isHidden() ? " (hidden)" : ""));
+        }
+        return titles;
+    };
+    testing::LaunchedApp player;
+    EXPECT_EQ(viewTitles(player), (std::vector<std::string>{"Scores", "Card Counts"}));
+
+    testing::LaunchedApp developer(CommandLine::parse({"--web-folder", "/tmp", "--inspector"}));
+    EXPECT_EQ(viewTitles(developer),
+              (std::vector<std::string>{"Scores", "Card Counts", "-", "Reload", "Reload (hidden)",
+                                        "Web Inspector"}));
+    auto view = developer.platform.fakeApplication.mainMenu->items()[4]->submenu();
+    auto reloadKey = view->items()[4];
+    EXPECT_EQ(reloadKey->keyEquivalent(), "F5");
+    EXPECT_EQ(reloadKey->keyEquivalentModifierMask(), 0u);
+    EXPECT_EQ(view->items()[5]->keyEquivalentModifierMask(), ModifierShift | ModifierCommand);
+    for (std::size_t i : {3, 4, 5}) {
+        view->items()[i]->target()->performAction(ActionItem::fireAction, *view->items()[i]);
+    }
+    EXPECT_EQ(developer.webView().reloads, 2);
+    EXPECT_EQ(developer.webView().inspectorShown, 1);
+    EXPECT_TRUE(developer.webView().configuration.developerExtras);
+    EXPECT_FALSE(player.webView().configuration.developerExtras);
+
+    testing::LaunchedApp withoutInspector(CommandLine::parse({"--web-folder", "/tmp"}));
+    EXPECT_EQ(viewTitles(withoutInspector).back(), "Reload (hidden)");
+}
+
 TEST(MenuCommands, WithTheDelegateGoneStatesFlipAndNothingIsSent) {
     auto app = std::make_unique<testing::LaunchedApp>();
-    auto main = app->platform.app.mainMenu;
+    auto main = app->platform.fakeApplication.mainMenu;
     auto webView = app->platform.lastWebView;
     app->delegate.reset();
     auto sound = std::dynamic_pointer_cast<ActionItem>(main->items()[3]->submenu()->items()[0]);

@@ -141,7 +141,7 @@ class SchemeTree : public ::testing::Test {
 
     RecordingTask getFrom(const std::string& servedRoot, const std::string& path,
                           Headers headers = {}) {
-        GameSchemeHandler handler(servedRoot, types);
+        GameSchemeHandler handler(servedRoot, types, access);
         RecordingTask task("game://app" + path, path, std::move(headers));
         handler.startURLSchemeTask(task);
         return task;
@@ -150,6 +150,7 @@ class SchemeTree : public ::testing::Test {
     fs::path base;
     fs::path root;
     fake::FakeContentTypes types;
+    ServedFile::Access access = ServedFile::Access::Map;
 };
 
 TEST_F(SchemeTree, RequestWithoutURLFailsWithBadURLAndNothingElse) {
@@ -170,7 +171,7 @@ struct PathCase {
     const char* body;         // only for 200
 };
 
-TEST_F(SchemeTree, EachPathGetsItsStatusHeadersAndBody) {
+TEST_F(SchemeTree, EachPathGetsItsStatusHeadersAndBodyWhetherMappedOrRead) {
     const PathCase cases[] = {
         {"", 200, "text/html; charset=utf-8", "<html>index</html>"},
         {"/", 200, "text/html; charset=utf-8", "<html>index</html>"},
@@ -199,26 +200,29 @@ TEST_F(SchemeTree, EachPathGetsItsStatusHeadersAndBody) {
         // Opening a pipe must not wait for a writer.
         {"/pipe", 404, "", ""},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("path \"") + c.path + "\"");
-        RecordingTask task = get(c.path);
+    for (auto way : {ServedFile::Access::Map, ServedFile::Access::Read})
+        for (const auto& c : cases) {
+            access = way;
+            SCOPED_TRACE(std::string("path \"") + c.path + "\"");
+            RecordingTask task = get(c.path);
 
-        ASSERT_EQ(task.calls, answered);
-        ASSERT_TRUE(task.response);
-        EXPECT_EQ(task.response->url, std::string("game://app") + c.path);
-        EXPECT_EQ(task.response->httpVersion, "HTTP/1.1");
-        EXPECT_EQ(task.response->statusCode, c.status);
-        if (c.status == 200) {
-            EXPECT_EQ(task.response->headerFields,
-                      (Headers{{"Content-Type", c.contentType},
-                               {"Accept-Ranges", "bytes"},
-                               {"Cache-Control", "no-cache"},
-                               {"Content-Length", std::to_string(std::string(c.body).size())}}));
-        } else {
-            EXPECT_EQ(task.response->headerFields, (Headers{{"Content-Length", "0"}}));
+            ASSERT_EQ(task.calls, answered);
+            ASSERT_TRUE(task.response);
+            EXPECT_EQ(task.response->url, std::string("game://app") + c.path);
+            EXPECT_EQ(task.response->httpVersion, "HTTP/1.1");
+            EXPECT_EQ(task.response->statusCode, c.status);
+            if (c.status == 200) {
+                EXPECT_EQ(
+                    task.response->headerFields,
+                    (Headers{{"Content-Type", c.contentType},
+                             {"Accept-Ranges", "bytes"},
+                             {"Cache-Control", "no-cache"},
+                             {"Content-Length", std::to_string(std::string(c.body).size())}}));
+            } else {
+                EXPECT_EQ(task.response->headerFields, (Headers{{"Content-Length", "0"}}));
+            }
+            EXPECT_EQ(task.body(), c.body);
         }
-        EXPECT_EQ(task.body(), c.body);
-    }
 }
 
 TEST_F(SchemeTree, RootSpelledDifferentlyOrReachedThroughALinkStillServes) {
@@ -304,6 +308,30 @@ TEST_F(SchemeTree, RangeOfAHugeFileIsASliceOfTheMappingNotACopy) {
     EXPECT_EQ(slice.offset, static_cast<std::size_t>(offset));
     EXPECT_EQ(slice.bytes->size(), static_cast<std::size_t>(size));
     EXPECT_EQ(slice.data()[0], 'Q');
+}
+
+TEST_F(SchemeTree, AWorkingCopyIsReadRangeByRangeAndServedAtItsLengthOfTheMoment) {
+    access = ServedFile::Access::Read;
+    {
+        int fd = ::open((root / "huge.bin").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, std::int64_t{1} << 30), 0);
+        ASSERT_EQ(::pwrite(fd, "Q", 1, 123456789), 1);
+        ::close(fd);
+    }
+    // Only the range is read: the body holds one byte, not a gigabyte.
+    RecordingTask range = get("/huge.bin", {{"Range", "bytes=123456789-123456789"}});
+    ASSERT_EQ(range.slices.size(), 1u);
+    ASSERT_TRUE(range.slices.front().bytes);
+    EXPECT_EQ(range.slices.front().bytes->size(), 1u);
+    EXPECT_EQ(range.body(), "Q");
+
+    // A developer's save cuts a file short between two requests: the second sees the new length.
+    EXPECT_EQ(get("/thousand.bin").body().size(), 1000u);
+    ASSERT_EQ(::truncate((root / "thousand.bin").c_str(), 10), 0);
+    RecordingTask cut = get("/thousand.bin");
+    EXPECT_EQ(cut.response->headerFields["Content-Length"], "10");
+    EXPECT_EQ(cut.body(), thousandBytes().substr(0, 10));
 }
 
 }  // namespace

@@ -15,15 +15,16 @@ struct Updates : ::testing::Test {
     std::shared_ptr<menus::MenuItem> item;
 
     void make(LaunchOptions::Dictionary arguments, json info) {
-        platform.bundleRole.info.values = std::move(info);
+        platform.fakeBundle.info.values = std::move(info);
         updater = std::make_shared<Updater>(
             platform, std::make_shared<const LaunchOptions>(std::move(arguments)));
         item = updater->makeCheckForUpdatesItem();
     }
-    const std::vector<std::string>& logged() { return platform.log.lines; }
+    const std::vector<std::string>& logged() { return platform.fakeLog.lines; }
     fake::FakeUpdaterController* controller() {
-        return platform.updates.controllers.empty() ? nullptr
-                                                    : platform.updates.controllers.back().get();
+        return platform.fakeUpdates.controllers.empty()
+                   ? nullptr
+                   : platform.fakeUpdates.controllers.back().get();
     }
 };
 
@@ -36,7 +37,7 @@ TEST_F(Updates, WithoutAFeedNothingStartsAndTheItemIsHidden) {
                       json{{"UpdateFeedURL", "https://x"}, {"UpdatePublicKey", ""}},
                       json{{"UpdateFeedURL", 5}, {"UpdatePublicKey", "AAAA"}},
                       json{{"UpdateFeedURL", "https://x"}, {"UpdatePublicKey", nullptr}}}) {
-        platform.log.lines.clear();
+        platform.fakeLog.lines.clear();
         make({}, info);
         updater->start();
         EXPECT_TRUE(item->isHidden()) << info.dump();
@@ -80,8 +81,8 @@ TEST_F(Updates, AutomationChecksOnlyWhenAskedWhateverTheValue) {
         EXPECT_EQ(controller()->backgroundChecks, 1) << value;
     }
     // Asked to check but without a feed: the line, and nothing starts.
-    platform.updates.controllers.clear();
-    platform.log.lines.clear();
+    platform.fakeUpdates.controllers.clear();
+    platform.fakeLog.lines.clear();
     make({{"ShellCheckForUpdates", "1"}}, json::object());
     updater->start();
     EXPECT_EQ(controller(), nullptr);
@@ -89,7 +90,7 @@ TEST_F(Updates, AutomationChecksOnlyWhenAskedWhateverTheValue) {
 }
 
 TEST_F(Updates, AFrameworkThatCannotStartIsLoggedAndLeftOut) {
-    platform.updates.startError = "no engine: 100% sure";
+    platform.fakeUpdates.startError = "no engine: 100% sure";
     make({}, feed);
     updater->start();
     EXPECT_EQ(logged(), std::vector<std::string>{
@@ -127,11 +128,28 @@ TEST_F(Updates, TheItemHearsWhenCheckingBecomesPossible) {
     EXPECT_EQ(changes, 2);
 }
 
+TEST(UpdaterAtLaunch, TheFrameworkHearsWhetherToAskAnyoneAndHowToRelaunch) {
+    for (bool automation : {false, true}) {
+        CommandLine line =
+            CommandLine::parse(automation ? std::vector<std::string>{"-ShellCheckForUpdates", "1"}
+                                          : std::vector<std::string>{"stray"});
+        testing::LaunchedApp app(line);
+        app.platform.fakeBundle.info.values = feed;
+        app.delegate->updater()->start();
+        ASSERT_EQ(app.platform.fakeUpdates.madeWith.size(), 1u);
+        const auto& options = app.platform.fakeUpdates.madeWith[0];
+        EXPECT_EQ(options.interactive, !automation);
+        auto expected = line.arguments;
+        expected.push_back("--replace");
+        EXPECT_EQ(options.relaunchArguments, expected);
+    }
+}
+
 TEST(UpdaterAtLaunch, StartsLastAndOnlyOnce) {
     testing::LaunchedApp app;
     ASSERT_TRUE(app.delegate->updater());
     EXPECT_EQ(
-        app.platform.log.lines,
+        app.platform.fakeLog.lines,
         std::vector<std::string>{"This build has no update feed, so it won't check for updates"});
 }
 

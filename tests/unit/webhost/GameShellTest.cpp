@@ -36,7 +36,7 @@ struct Shell : ::testing::Test {
         shell->setHost(host);
     }
     fake::FakeWebView& webView() { return *platform.lastWebView; }
-    const std::vector<std::string>& lines() { return platform.output.lines; }
+    const std::vector<std::string>& lines() { return platform.fakeOutput.lines; }
 };
 
 TEST_F(Shell, ConfiguresTheWebViewForTheGame) {
@@ -57,7 +57,7 @@ TEST_F(Shell, ConfiguresTheWebViewForTheGame) {
 TEST_F(Shell, UserScriptsDependOnLoggingAndAutomation) {
     auto bridgeFile = std::filesystem::temp_directory_path() / "quillmere-bridge-test.js";
     std::ofstream(bridgeFile) << "window.bridge = 1;";
-    platform.bundleRole.resources["bridge.js"] = bridgeFile.string();
+    platform.fakeBundle.resources["bridge.js"] = bridgeFile.string();
 
     make(false);
     auto plain = webView().configuration.userScripts;
@@ -129,7 +129,7 @@ TEST_F(Shell, LogMessagesPrintWhetherOrNotLoggingIsOn) {
          {"page: Error: x", "page:     at f", "page: shell: quitting", "page: end"}},
     };
     for (const Case& c : cases) {
-        platform.output.lines.clear();
+        platform.fakeOutput.lines.clear();
         auto reply = webView().post(c.body);
         EXPECT_EQ(lines(), c.printed) << c.body;
         EXPECT_EQ(reply.calls, 1);
@@ -157,7 +157,7 @@ TEST_F(Shell, OtherMessagesReachTheHostBeforeTheReply) {
 
     // Without "id" there is no reply value; without "payload" the host gets none and the
     // echo keeps its trailing blank; a null payload is a present null.
-    platform.output.lines.clear();
+    platform.fakeOutput.lines.clear();
     EXPECT_EQ(webView().post(R"({"type":"custom"})").result, std::nullopt);
     EXPECT_EQ(webView().post(R"({"type":"custom","payload":null,"id":null})").result, "null");
     EXPECT_EQ(lines(),
@@ -288,11 +288,11 @@ TEST_F(Shell, NavigationStaysInsideForTheGameSchemesAndLeavesForTheWeb) {
         {std::nullopt, Target::MainFrame, true, NavigationPolicy::Cancel, false},
     };
     for (const Case& c : cases) {
-        platform.workspaceRole.opened.clear();
+        platform.fakeWorkspace.opened.clear();
         NavigationPolicy policy =
             shell->decidePolicyForNavigationAction({c.url, c.target, c.userInitiated});
         EXPECT_EQ(policy, c.policy) << c.url.value_or("(none)");
-        EXPECT_EQ(platform.workspaceRole.opened.size(), c.opened ? 1u : 0u)
+        EXPECT_EQ(platform.fakeWorkspace.opened.size(), c.opened ? 1u : 0u)
             << c.url.value_or("(none)");
     }
 }
@@ -302,7 +302,7 @@ TEST_F(Shell, NewWindowsAreNeverMade) {
     shell->createWebView({"https://example.org/x", NavigationAction::Target::NewWindow, false});
     shell->createWebView({"game://app/index.html", NavigationAction::Target::NewWindow, false});
     shell->createWebView({std::nullopt, NavigationAction::Target::NewWindow, false});
-    EXPECT_EQ(platform.workspaceRole.opened, std::vector<std::string>{"https://example.org/x"});
+    EXPECT_EQ(platform.fakeWorkspace.opened, std::vector<std::string>{"https://example.org/x"});
 }
 
 TEST_F(Shell, FinishedLoadsShowTheViewAndRunOnLoadOnce) {
@@ -328,12 +328,12 @@ TEST_F(Shell, DialogsAreSheetsOnTheWindowOrApplicationModal) {
     make(false);
     bool alertClosed = false;
     shell->runJavaScriptAlertPanel("Hi", [&] { alertClosed = true; });
-    ASSERT_EQ(platform.alertList.shown.size(), 1u);
-    EXPECT_EQ(platform.alertList.shown[0].sheetWindow, nullptr);
-    EXPECT_EQ(platform.alertList.shown[0].alert.messageText, "Hi");
-    ASSERT_EQ(platform.alertList.shown[0].alert.buttons.size(), 1u);
-    EXPECT_EQ(platform.alertList.shown[0].alert.buttons[0].title, "OK");
-    platform.alertList.respond(0, AlertNoButtonReturn);
+    ASSERT_EQ(platform.fakeAlerts.shown.size(), 1u);
+    EXPECT_EQ(platform.fakeAlerts.shown[0].sheetWindow, nullptr);
+    EXPECT_EQ(platform.fakeAlerts.shown[0].alert.messageText, "Hi");
+    ASSERT_EQ(platform.fakeAlerts.shown[0].alert.buttons.size(), 1u);
+    EXPECT_EQ(platform.fakeAlerts.shown[0].alert.buttons[0].title, "OK");
+    platform.fakeAlerts.respond(0, AlertNoButtonReturn);
     EXPECT_TRUE(alertClosed);
 
     auto window = std::make_shared<fake::FakeWindow>();
@@ -341,12 +341,12 @@ TEST_F(Shell, DialogsAreSheetsOnTheWindowOrApplicationModal) {
     std::vector<bool> answers;
     for (int response : {AlertFirstButtonReturn, AlertFirstButtonReturn + 1, AlertNoButtonReturn}) {
         shell->runJavaScriptConfirmPanel("Sure?", [&](bool ok) { answers.push_back(ok); });
-        auto& shown = platform.alertList.shown.back();
+        auto& shown = platform.fakeAlerts.shown.back();
         EXPECT_EQ(shown.sheetWindow, window.get());
         ASSERT_EQ(shown.alert.buttons.size(), 2u);
         EXPECT_EQ(shown.alert.buttons[0].title, "OK");
         EXPECT_EQ(shown.alert.buttons[1].title, "Cancel");
-        platform.alertList.respond(platform.alertList.shown.size() - 1, response);
+        platform.fakeAlerts.respond(platform.fakeAlerts.shown.size() - 1, response);
     }
     EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
 }

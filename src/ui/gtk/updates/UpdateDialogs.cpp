@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "ui/gtk/NativeApplication.h"
+#include "ui/gtk/NativeWindow.h"
 #include "ui/gtk/updates/UpdateOfferDialog.h"
 #include "ui/gtk/updates/UpdateProgressDialog.h"
 
@@ -34,12 +35,8 @@ UpdateDialogs::~UpdateDialogs() {
 }
 
 GtkWindow* UpdateDialogs::parentWindow() const {
-    GtkApplication* application = application_.gtkApplication();
-    if (GtkWindow* active = gtk_application_get_active_window(application)) {
-        return active;
-    }
-    GList* windows = gtk_application_get_windows(application);
-    return windows != nullptr ? GTK_WINDOW(windows->data) : nullptr;
+    NativeWindow* window = application_.keyWindow();
+    return window != nullptr ? window->gtkWindow() : nullptr;
 }
 
 void UpdateDialogs::offerUpdate(const updates::UpdateOffer& offer,

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/LaunchOptions.h"
+#include "common/ApplicationFolder.h"
 #include "ui/gtk/updates/UpdateDialogs.h"
 #include "ui/gtk/updates/UpdateMainLoop.h"
 #include "ui/gtk/updates/UpdateSilentInterface.h"
@@ -21,41 +21,42 @@ UpdateEngineFramework::UpdateEngineFramework(NativeApplication& application,
                                              const platform::Bundle& bundle)
     : application_(application), bundle_(bundle) {}
 
-updates::UpdateEngineConfig UpdateEngineFramework::config(bool automation) const {
-    auto text = [this](const char* key) { return bundle_.infoText(key); };
+updates::UpdateEngineConfig UpdateEngineFramework::config(bool automaticChecks) const {
+    const InformationDictionary& info = bundle_.infoDictionary();
     updates::UpdateEngineConfig config;
-    config.feedURL = text(Updater::feedURLKey);
-    config.publicKey = text(Updater::publicKeyKey);
-    config.applicationId = text("ApplicationId");
-    config.applicationName = text("Name").empty() ? "Quillmere" : text("Name");
-    config.buildVersion = text("BuildVersion");
-    config.displayVersion = text("DisplayVersion");
+    config.feedURL = info.text(Updater::feedURLKey);
+    config.publicKey = info.text(Updater::publicKeyKey);
+    config.applicationId = info.text("ApplicationId");
+    config.applicationName = info.name();
+    config.buildVersion = info.text("BuildVersion");
+    config.displayVersion = info.text("DisplayVersion");
 
-    // <prefix>/share/quillmere → <prefix>, the folder an install replaces.
+    // The folder an install replaces, its links resolved.
     std::error_code error;
-    fs::path prefix = fs::canonical(fs::path(bundle_.resourcePath()) / ".." / "..", error);
+    fs::path folder = fs::canonical(ApplicationFolder::ofResources(bundle_.resourcePath()), error);
     if (!error) {
-        config.applicationFolder = prefix.string();
+        config.applicationFolder = folder.string();
     }
-    config.cacheFolder = (fs::path(g_get_user_cache_dir()) / "quillmere" / "updates").string();
-    config.stateFolder = (fs::path(g_get_user_state_dir()) / "quillmere").string();
+    fs::path name(ApplicationFolder::userFolderName);
+    config.cacheFolder = (fs::path(g_get_user_cache_dir()) / name / "updates").string();
+    config.stateFolder = (fs::path(g_get_user_state_dir()) / name).string();
     if (const char* extraCA = std::getenv(extraCAVariable)) {
         config.extraCAFile = extraCA;
     }
-    config.automaticChecks = !automation;
+    config.automaticChecks = automaticChecks;
     return config;
 }
 
 std::shared_ptr<platform::UpdaterController> UpdateEngineFramework::makeController(
-    std::weak_ptr<platform::UpdaterDelegate> delegate) {
-    bool automation = LaunchOptions(LaunchOptions::parseCommandLine(arguments_)).automationMode();
+    std::weak_ptr<platform::UpdaterDelegate> delegate, const platform::UpdaterOptions& options) {
     std::shared_ptr<updates::UpdateUserInterface> userInterface;
-    if (automation) {
-        userInterface = std::make_shared<UpdateSilentInterface>();
+    if (options.interactive) {
+        userInterface = std::make_shared<UpdateDialogs>(application_, options.relaunchArguments);
     } else {
-        userInterface = std::make_shared<UpdateDialogs>(application_, arguments_);
+        userInterface = std::make_shared<UpdateSilentInterface>();
     }
-    return std::make_shared<updates::UpdateEngine>(config(automation),
+    // Only a run someone sits at checks on its own schedule.
+    return std::make_shared<updates::UpdateEngine>(config(options.interactive),
                                                    std::make_shared<UpdateMainLoop>(),
                                                    std::move(userInterface), std::move(delegate));
 }

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <string>
-#include <vector>
-
 #include "platform/Bundle.h"
 #include "platform/UpdateFramework.h"
 #include "updates/engine/UpdateEngineConfig.h"
@@ -20,21 +17,15 @@ class UpdateEngineFramework final : public platform::UpdateFramework {
 
     UpdateEngineFramework(NativeApplication& application, const platform::Bundle& bundle);
 
-    // The launch arguments without the program name: the relaunch gets them again, and they
-    // tell whether this is an automation run.
-    void setLaunchArguments(std::vector<std::string> arguments) {
-        arguments_ = std::move(arguments);
-    }
-
     std::shared_ptr<platform::UpdaterController> makeController(
-        std::weak_ptr<platform::UpdaterDelegate> delegate) override;
+        std::weak_ptr<platform::UpdaterDelegate> delegate,
+        const platform::UpdaterOptions& options) override;
 
   private:
-    updates::UpdateEngineConfig config(bool automation) const;
+    updates::UpdateEngineConfig config(bool automaticChecks) const;
 
     NativeApplication& application_;
     const platform::Bundle& bundle_;
-    std::vector<std::string> arguments_;
 };
 
 }  // namespace qm::gtk

@@ -4,8 +4,7 @@
 
 namespace qm::gtk {
 
-// The update engine's way back to the GLib main loop: idle and timeout sources on the default
-// main context, which may be added from any thread.
+// The update engine's way back to the GLib main loop.
 class UpdateMainLoop final : public updates::MainThread {
   public:
     void post(std::function<void()> work) override;

@@ -13,11 +13,6 @@ GtkWidget* plainLabel(const std::string& text, bool wrap) {
     return label;
 }
 
-struct ButtonChoice {
-    std::weak_ptr<UpdateOfferDialog> dialog;
-    updates::UpdateChoice choice;
-};
-
 }  // namespace
 
 std::shared_ptr<UpdateOfferDialog> UpdateOfferDialog::present(GtkWindow* parent,
@@ -30,14 +25,14 @@ std::shared_ptr<UpdateOfferDialog> UpdateOfferDialog::present(GtkWindow* parent,
 }
 
 UpdateOfferDialog::~UpdateOfferDialog() {
+    connections_.clear();
     if (window_) {
-        g_signal_handlers_disconnect_by_data(window_.get(), this);
         gtk_window_destroy(window_.get());
     }
 }
 
 void UpdateOfferDialog::build(GtkWindow* parent, const updates::UpdateOffer& offer) {
-    window_ = GObjectRef<GtkWindow>::retain(GTK_WINDOW(gtk_window_new()));
+    window_ = sinkFloating(GTK_WINDOW(gtk_window_new()));
     GtkWindow* window = window_.get();
     gtk_window_set_title(window, "Software Update");
     gtk_window_set_default_size(window, 520, 400);
@@ -89,12 +84,11 @@ void UpdateOfferDialog::build(GtkWindow* parent, const updates::UpdateOffer& off
 
     gtk_window_set_child(window, content);
     gtk_window_set_default_widget(window, install);
-    g_signal_connect(
-        window, "close-request", G_CALLBACK(+[](GtkWindow*, gpointer data) -> gboolean {
-            static_cast<UpdateOfferDialog*>(data)->choose(updates::UpdateChoice::RemindLater);
+    connections_.push_back(
+        connect<gboolean(GtkWindow*)>(window, "close-request", [this](GtkWindow*) {
+            choose(updates::UpdateChoice::RemindLater);
             return TRUE;
-        }),
-        this);
+        }));
     gtk_window_present(window);
     gtk_widget_grab_focus(install);
 }
@@ -102,16 +96,13 @@ void UpdateOfferDialog::build(GtkWindow* parent, const updates::UpdateOffer& off
 GtkWidget* UpdateOfferDialog::addButton(GtkWidget* row, const char* title,
                                         updates::UpdateChoice choice) {
     GtkWidget* button = gtk_button_new_with_label(title);
-    g_signal_connect_data(
-        button, "clicked", G_CALLBACK(+[](GtkButton*, gpointer data) {
-            auto* held = static_cast<ButtonChoice*>(data);
-            if (auto dialog = held->dialog.lock()) {
-                dialog->choose(held->choice);
+    std::weak_ptr<UpdateOfferDialog> weak = self_;
+    connections_.push_back(
+        connect<void(GtkButton*)>(GTK_BUTTON(button), "clicked", [weak, choice](GtkButton*) {
+            if (auto dialog = weak.lock()) {
+                dialog->choose(choice);
             }
-        }),
-        new ButtonChoice{self_, choice},
-        [](gpointer data, GClosure*) { delete static_cast<ButtonChoice*>(data); },
-        GConnectFlags(0));
+        }));
     gtk_box_append(GTK_BOX(row), button);
     return button;
 }
@@ -128,9 +119,9 @@ void UpdateOfferDialog::choose(updates::UpdateChoice choice) {
 }
 
 void UpdateOfferDialog::close() {
+    connections_.clear();
     if (window_) {
         auto window = std::move(window_);
-        g_signal_handlers_disconnect_by_data(window.get(), this);
         gtk_window_destroy(window.get());
     }
     self_.reset();

@@ -2,10 +2,12 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <gtk/gtk.h>
 
-#include "ui/gtk/GObjectRef.h"
+#include "ui/gtk/Holders.h"
+#include "ui/gtk/SignalConnection.h"
 #include "updates/engine/UpdateUserInterface.h"
 
 namespace qm::gtk {
@@ -35,6 +37,7 @@ class UpdateOfferDialog {
 
     Answer answer_;
     GObjectRef<GtkWindow> window_;
+    std::vector<SignalConnection> connections_;
     // Keeps this alive while the window shows; dropped once answered.
     std::shared_ptr<UpdateOfferDialog> self_;
 };

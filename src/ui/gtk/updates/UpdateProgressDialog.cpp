@@ -1,11 +1,13 @@
 #include "ui/gtk/updates/UpdateProgressDialog.h"
 
+#include <utility>
+
 namespace qm::gtk {
 
 UpdateProgressDialog::UpdateProgressDialog(GtkWindow* parent, const updates::UpdateOffer& offer,
                                            std::function<void()> cancel)
     : title_(offer.applicationName + " " + offer.displayVersion), cancel_(std::move(cancel)) {
-    window_ = GObjectRef<GtkWindow>::retain(GTK_WINDOW(gtk_window_new()));
+    window_ = sinkFloating(GTK_WINDOW(gtk_window_new()));
     GtkWindow* window = window_.get();
     gtk_window_set_title(window, "Updating");
     gtk_window_set_default_size(window, 420, -1);
@@ -31,20 +33,23 @@ UpdateProgressDialog::UpdateProgressDialog(GtkWindow* parent, const updates::Upd
 
     cancelButton_ = gtk_button_new_with_label("Cancel");
     gtk_widget_set_halign(cancelButton_, GTK_ALIGN_END);
-    g_signal_connect_swapped(cancelButton_, "clicked", G_CALLBACK(+[](gpointer self) {
-                                 static_cast<UpdateProgressDialog*>(self)->cancel();
-                             }),
-                             this);
+    connections_.push_back(connect<void(GtkButton*)>(GTK_BUTTON(cancelButton_), "clicked",
+                                                     [this](GtkButton*) { this->cancel(); }));
     gtk_box_append(GTK_BOX(content), cancelButton_);
 
     gtk_window_set_child(window, content);
-    g_signal_connect(window, "close-request", G_CALLBACK(onCloseRequest), this);
+    // Closing is cancelling; the engine then dismisses the dialog. While installing, the
+    // window stays until the swap is done.
+    connections_.push_back(
+        connect<gboolean(GtkWindow*)>(window, "close-request", [this](GtkWindow*) {
+            this->cancel();
+            return TRUE;
+        }));
     gtk_window_present(window);
 }
 
 UpdateProgressDialog::~UpdateProgressDialog() {
-    g_signal_handlers_disconnect_by_data(cancelButton_, this);
-    g_signal_handlers_disconnect_by_data(window_.get(), this);
+    connections_.clear();
     gtk_window_destroy(window_.get());
 }
 
@@ -53,8 +58,8 @@ void UpdateProgressDialog::setProgress(std::uint64_t received, std::uint64_t tot
         return;
     }
     gtk_progress_bar_set_fraction(bar_, static_cast<double>(received) / static_cast<double>(total));
-    GCharPtr done(g_format_size(received));
-    GCharPtr all(g_format_size(total));
+    GFree<char> done(g_format_size(received));
+    GFree<char> all(g_format_size(total));
     gtk_label_set_text(status_, (std::string(done.get()) + " of " + all.get()).c_str());
 }
 
@@ -66,22 +71,14 @@ void UpdateProgressDialog::setInstalling() {
     gtk_widget_set_sensitive(cancelButton_, FALSE);
 }
 
-gboolean UpdateProgressDialog::onCloseRequest(GtkWindow*, gpointer self) {
-    // Closing is cancelling; the engine then dismisses the dialog. While installing, the
-    // window stays until the swap is done.
-    static_cast<UpdateProgressDialog*>(self)->cancel();
-    return TRUE;
-}
-
 void UpdateProgressDialog::cancel() {
     if (installing_ || !cancel_) {
         return;
     }
     gtk_label_set_text(heading_, "Cancelling\u2026");
     gtk_widget_set_sensitive(cancelButton_, FALSE);
-    auto cancel = std::move(cancel_);
-    cancel_ = nullptr;
-    cancel();
+    auto stop = std::exchange(cancel_, nullptr);
+    stop();
 }
 
 }  // namespace qm::gtk

@@ -2,10 +2,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <gtk/gtk.h>
 
-#include "ui/gtk/GObjectRef.h"
+#include "ui/gtk/Holders.h"
+#include "ui/gtk/SignalConnection.h"
 #include "updates/engine/UpdateUserInterface.h"
 
 namespace qm::gtk {
@@ -24,7 +27,6 @@ class UpdateProgressDialog {
     void setInstalling();
 
   private:
-    static gboolean onCloseRequest(GtkWindow*, gpointer self);
     void cancel();
 
     std::string title_;
@@ -35,6 +37,7 @@ class UpdateProgressDialog {
     GtkLabel* status_ = nullptr;
     GtkProgressBar* bar_ = nullptr;
     GtkWidget* cancelButton_ = nullptr;
+    std::vector<SignalConnection> connections_;
 };
 
 }  // namespace qm::gtk

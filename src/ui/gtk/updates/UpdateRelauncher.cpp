@@ -1,6 +1,6 @@
 #include "ui/gtk/updates/UpdateRelauncher.h"
 
-#include <gtk/gtk.h>
+#include <glib.h>
 #include <unistd.h>
 
 #include <linux/close_range.h>
@@ -11,50 +11,18 @@
 
 namespace qm::gtk {
 
-namespace {
-
-constexpr guint watchMilliseconds = 100;
-
-}  // namespace
-
-struct UpdateRelauncher::Pending {
-    NativeApplication* application;
-    std::shared_ptr<bool> armed;
-};
-
 UpdateRelauncher::UpdateRelauncher(NativeApplication& application,
                                    std::vector<std::string> arguments)
     : application_(application), arguments_(std::move(arguments)) {}
 
 void UpdateRelauncher::relaunch(const std::string& executable) {
-    auto armed = std::make_shared<bool>(true);
-    application_.runAfterMainLoop([armed, executable, arguments = arguments_] {
-        if (*armed) {
-            exec(executable, arguments);
+    NativeApplication* application = &application_;
+    application_.terminate([application, executable,
+                            arguments = arguments_](platform::TerminationOutcome outcome) {
+        if (outcome == platform::TerminationOutcome::Quit) {
+            application->runAfterMainLoop([executable, arguments] { exec(executable, arguments); });
         }
     });
-    application_.terminate();
-    if (application_.quitting()) {
-        return;
-    }
-    // The quit handshake is under way. Watch whether it ends the main loop or the user cancels
-    // it, which disarms the relaunch.
-    g_timeout_add_full(G_PRIORITY_DEFAULT, watchMilliseconds, watch,
-                       new Pending{&application_, armed},
-                       [](gpointer data) { delete static_cast<Pending*>(data); });
-}
-
-gboolean UpdateRelauncher::watch(gpointer data) {
-    auto* pending = static_cast<Pending*>(data);
-    if (pending->application->quitting()) {
-        return G_SOURCE_REMOVE;
-    }
-    if (pending->application->terminationPending()) {
-        return G_SOURCE_CONTINUE;  // the page or the user is still being asked
-    }
-    // The request ended and the application goes on: the user kept the match.
-    *pending->armed = false;
-    return G_SOURCE_REMOVE;
 }
 
 void UpdateRelauncher::exec(const std::string& executable,

@@ -1,0 +1,110 @@
+#include "app/CommandLine.h"
+
+namespace qm {
+
+namespace {
+
+constexpr std::string_view webFolderOption = "--web-folder";
+constexpr std::string_view replaceOption = "--replace";
+
+}  // namespace
+
+CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
+    CommandLine line;
+    line.arguments = arguments;
+    bool help = false;
+    bool version = false;
+    auto refuse = [&line](std::string message) {
+        if (line.error.empty()) {
+            line.error = std::move(message);
+        }
+    };
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (argument.starts_with("--")) {
+            if (argument == "--help") {
+                help = true;
+            } else if (argument == "--version") {
+                version = true;
+            } else if (argument == "--watch") {
+                line.watch = true;
+            } else if (argument == "--inspector") {
+                line.inspector = true;
+            } else if (argument == replaceOption) {
+                line.replace = true;
+            } else if (argument.starts_with(std::string(webFolderOption) + "=")) {
+                line.webFolder = argument.substr(webFolderOption.size() + 1);
+            } else if (argument == webFolderOption) {
+                if (i + 1 < arguments.size()) {
+                    line.webFolder = arguments[++i];
+                } else {
+                    refuse("option '--web-folder' needs a folder");
+                }
+            } else {
+                refuse("unknown option '" + argument + "'");
+            }
+            continue;
+        }
+        if (argument.size() > 1 && argument.front() == '-' && i + 1 < arguments.size()) {
+            // The value is taken as it stands, so "-ShellEval -1" runs the script "-1".
+            line.launchOptions[argument.substr(1)] = arguments[i + 1];
+            ++i;
+        }
+    }
+    if (line.webFolder && line.webFolder->empty()) {
+        refuse("option '--web-folder' needs a folder");
+    }
+    if (line.watch && !line.webFolder) {
+        refuse("option '--watch' watches the folder of '--web-folder', which is missing");
+    }
+    if (help) {
+        line.request = Request::Help;
+    } else if (version) {
+        line.request = Request::Version;
+    } else if (!line.error.empty()) {
+        line.request = Request::UsageError;
+    }
+    return line;
+}
+
+std::vector<std::string> CommandLine::relaunchArguments() const {
+    std::vector<std::string> relaunch = arguments;
+    if (!replace) {
+        relaunch.emplace_back(replaceOption);
+    }
+    return relaunch;
+}
+
+std::string CommandLine::usage(const std::string& program) {
+    return "Usage: " + program +
+           " [--web-folder DIR [--watch]] [--inspector] [-ShellKey value ...]\n"
+           "       " +
+           program +
+           " --help | --version\n"
+           "\n"
+           "The card game, in its own window.\n"
+           "\n"
+           "Options for the game's developers:\n"
+           "  --web-folder DIR  serve the game from DIR, a working copy, instead of the\n"
+           "                    installed one; F5 and Ctrl+R reload the page\n"
+           "  --watch           reload the page when a file under DIR changes\n"
+           "  --inspector       WebKit's developer tools: \"Inspect Element\" in the context\n"
+           "                    menu, and Ctrl+Shift+I opens the Web Inspector\n"
+           "  --replace         take over from a running instance instead of joining it\n"
+           "  --help            show this text and end\n"
+           "  --version         show the version and end\n"
+           "\n"
+           "Launch options (any of them runs in automation mode: no taskbar entry, never the\n"
+           "focus, the window beyond the right edge of the screens):\n"
+           "  -ShellEval SCRIPT      run SCRIPT in the page once it has loaded\n"
+           "  -ShellEvalFile PATH    the same with the contents of a UTF-8 file\n"
+           "  -ShellSnapshot PATH    save a PNG snapshot of the page\n"
+           "  -ShellDelay SECONDS    wait this long after the page has loaded (default 3)\n"
+           "  -ShellQuit yes         quit after the steps above\n"
+           "  -ShellLog yes          echo page messages and the page's console\n"
+           "  -ShellCheckForUpdates yes  check for updates now\n"
+           "\n"
+           "See the manual page quillmere(1) for the exit statuses, files and environment.\n";
+}
+
+}  // namespace qm

@@ -1,0 +1,54 @@
+#include "app/Launcher.h"
+
+#include <memory>
+
+#include "app/AppDelegate.h"
+#include "app/CommandLine.h"
+#include "app/LaunchOptions.h"
+#include "platform/Platform.h"
+
+namespace qm {
+
+std::optional<Launcher::Answer> Launcher::answerWithoutRunning(const CommandLine& commandLine,
+                                                               const platform::Bundle& bundle,
+                                                               const std::string& program) {
+    switch (commandLine.request) {
+        case CommandLine::Request::Run:
+            return std::nullopt;
+        case CommandLine::Request::Help:
+            return Answer{CommandLine::exitSuccess, CommandLine::usage(program), {}};
+        case CommandLine::Request::Version:
+            return Answer{
+                CommandLine::exitSuccess,
+                bundle.infoText("DisplayVersion") + " (" + bundle.infoText("BuildVersion") + ")\n",
+                {}};
+        case CommandLine::Request::UsageError:
+            break;
+    }
+    return Answer{CommandLine::exitUsage,
+                  {},
+                  program + ": " + commandLine.error + "\nTry '" + program + " --help'.\n"};
+}
+
+platform::InstancePolicy Launcher::instancePolicy(const CommandLine& commandLine) {
+    if (commandLine.replace) {
+        return platform::InstancePolicy::ReplaceRunning;
+    }
+    if (LaunchOptions(commandLine.launchOptions).automationMode() ||
+        commandLine.developerSession()) {
+        return platform::InstancePolicy::StandAlone;
+    }
+    return platform::InstancePolicy::JoinRunning;
+}
+
+int Launcher::run(platform::Platform& platform, const CommandLine& commandLine) {
+    // Process-wide, like the application object: made once and never torn down, so nothing
+    // the main loop used is destroyed after it has ended.
+    auto* delegate =
+        new std::shared_ptr<AppDelegate>(std::make_shared<AppDelegate>(platform, commandLine));
+    platform.application().setDelegate(*delegate);
+    return platform.application().run(platform.bundle().infoText("ApplicationId"),
+                                      instancePolicy(commandLine));
+}
+
+}  // namespace qm
