@@ -7,6 +7,8 @@
 // Every "-Floor…" switch except -FloorRoot is off by default. Each turns on one cheaper setting
 // (or another launch order) so that its effect can be measured on its own against the default.
 
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <fcntl.h>
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
@@ -86,6 +88,7 @@ struct Floor {
     bool loaded = false;
     bool loadFailed = false;
     bool trace = false;
+    bool softwareGL = false;  // found by -FloorGLProbe adapt
     int status = EXIT_SUCCESS;
 };
 
@@ -331,6 +334,7 @@ void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer) {
     }
     mark("load finished");
     floor_.loaded = true;
+    gtk_widget_set_visible(GTK_WIDGET(view), TRUE);
     say(std::string("loaded ") + webkit_web_view_get_uri(view));
     g_timeout_add(static_cast<guint>(floor_.options.delay() * 1000), runSteps, nullptr);
 }
@@ -402,6 +406,10 @@ WebKitWebView* makeView() {
         view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
     }
     WebKitSettings* settings = webkit_web_view_get_settings(view);
+    if (floor_.softwareGL) {
+        webkit_settings_set_hardware_acceleration_policy(settings,
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     if (auto policy = floor_.options.text("FloorCompositing")) {
         if (*policy != "never" && *policy != "always") {
             std::fprintf(stderr, "floor: -FloorCompositing is never or always\n");
@@ -465,6 +473,9 @@ void openWindow(GtkWindow* window) {
     gtk_window_set_title(window, "Floor");
     gtk_window_set_default_size(window, windowWidth, windowHeight);
     gtk_window_set_child(window, GTK_WIDGET(floor_.view));
+    if (floor_.options.truthy("FloorShowOnLoad")) {
+        gtk_widget_set_visible(GTK_WIDGET(floor_.view), FALSE);  // as Quillmere does
+    }
     if (floor_.options.truthy("FloorOffscreen")) {
         g_signal_connect(window, "map", G_CALLBACK(onMapOffScreen), nullptr);
     }
@@ -485,11 +496,88 @@ gboolean onBareClose(GtkWindow*, gpointer) {
     return FALSE;
 }
 
+// What GL would run on, asked of EGL without making any GL context. Listing the devices loads
+// no driver: with no GPU among them GL can only be Mesa's software rasteriser. With a GPU, the X
+// display is asked which device it really uses (Xvfb or a remote display may still be software);
+// that loads the driver, which GTK's GL renderer needs anyway.
+const char* probeGL() {
+    auto devices =
+        reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    auto deviceString = reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(
+        eglGetProcAddress("eglQueryDeviceStringEXT"));
+    if (devices == nullptr || deviceString == nullptr) {
+        return "unknown";
+    }
+    auto isGPU = [&](EGLDeviceEXT device) {
+        const char* extensions = deviceString(device, EGL_EXTENSIONS);
+        return extensions != nullptr &&
+               std::strstr(extensions, "EGL_EXT_device_drm_render_node") != nullptr &&
+               std::strstr(extensions, "EGL_MESA_device_software") == nullptr;
+    };
+    EGLDeviceEXT list[16];
+    EGLint count = 0;
+    if (!devices(16, list, &count)) {
+        return "unknown";
+    }
+    bool anyGPU = false;
+    for (EGLint i = 0; i < count; ++i) {
+        anyGPU = anyGPU || isGPU(list[i]);
+    }
+    if (!anyGPU) {
+        return "software";
+    }
+    auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(
+        eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    auto displayAttribute = reinterpret_cast<PFNEGLQUERYDISPLAYATTRIBEXTPROC>(
+        eglGetProcAddress("eglQueryDisplayAttribEXT"));
+    Display* x = XOpenDisplay(nullptr);
+    if (x == nullptr || getDisplay == nullptr || displayAttribute == nullptr) {
+        if (x != nullptr) {
+            XCloseDisplay(x);
+        }
+        return "unknown";
+    }
+    const char* kind = "unknown";
+    EGLDisplay display = getDisplay(EGL_PLATFORM_X11_KHR, x, nullptr);
+    if (display != EGL_NO_DISPLAY && eglInitialize(display, nullptr, nullptr)) {
+        EGLAttrib device = 0;
+        if (displayAttribute(display, EGL_DEVICE_EXT, &device)) {
+            kind = isGPU(reinterpret_cast<EGLDeviceEXT>(device)) ? "hardware" : "software";
+        }
+        eglTerminate(display);
+    }
+    XCloseDisplay(x);
+    return kind;
+}
+
+// -FloorGLProbe report prints what GL runs on; adapt also picks GTK's cairo renderer and no
+// accelerated compositing in the page when that is software. Both happen before GTK starts any
+// thread, so setting the environment is safe.
+void probeGLIfAsked() {
+    auto mode = floor_.options.text("FloorGLProbe");
+    if (!mode) {
+        return;
+    }
+    if (*mode != "report" && *mode != "adapt") {
+        std::fprintf(stderr, "floor: -FloorGLProbe is report or adapt\n");
+        std::exit(2);
+    }
+    gint64 began = g_get_monotonic_time();
+    const char* kind = probeGL();
+    std::fprintf(stderr, "floor: GL runs on %s (probe took %.1f ms)\n", kind,
+                 (g_get_monotonic_time() - began) / 1000.0);
+    if (*mode == "adapt" && std::strcmp(kind, "software") == 0) {
+        g_setenv("GSK_RENDERER", "cairo", FALSE);  // a user's own choice stays
+        floor_.softwareGL = true;
+    }
+}
+
 void checkSwitches() {
     static const char* const known[] = {"FloorRoot",        "FloorAppId",      "FloorBareWindow",
                                         "FloorCompositing", "FloorCacheModel", "FloorPageCache",
                                         "FloorMemoryLimit", "FloorEphemeral",  "FloorLoadFirst",
-                                        "FloorOffscreen",   "FloorTrace",      "FloorStart"};
+                                        "FloorOffscreen",   "FloorTrace",      "FloorStart",
+                                        "FloorShowOnLoad",  "FloorGLProbe"};
     for (const auto& [key, value] : floor_.options.values) {
         if (key.rfind("Floor", 0) != 0) {
             continue;
@@ -525,6 +613,7 @@ int main(int argc, char** argv) {
     }
     floor_.realRoot = real;
     mark("main");
+    probeGLIfAsked();
 
     if (floor_.options.truthy("FloorBareWindow")) {
         gtk_init();
