@@ -476,6 +476,15 @@ void openWindow(GtkWindow* window) {
     if (floor_.options.truthy("FloorShowOnLoad")) {
         gtk_widget_set_visible(GTK_WIDGET(floor_.view), FALSE);  // as Quillmere does
     }
+    // The page's colour before it has painted, the other way not to flash white at start.
+    if (auto colour = floor_.options.text("FloorBackground")) {
+        GdkRGBA rgba;
+        if (!gdk_rgba_parse(&rgba, colour->c_str())) {
+            std::fprintf(stderr, "floor: -FloorBackground takes a CSS colour\n");
+            std::exit(2);
+        }
+        webkit_web_view_set_background_color(floor_.view, &rgba);
+    }
     if (floor_.options.truthy("FloorOffscreen")) {
         g_signal_connect(window, "map", G_CALLBACK(onMapOffScreen), nullptr);
     }
@@ -577,7 +586,7 @@ void checkSwitches() {
                                         "FloorCompositing", "FloorCacheModel", "FloorPageCache",
                                         "FloorMemoryLimit", "FloorEphemeral",  "FloorLoadFirst",
                                         "FloorOffscreen",   "FloorTrace",      "FloorStart",
-                                        "FloorShowOnLoad",  "FloorGLProbe"};
+                                        "FloorShowOnLoad",  "FloorGLProbe",    "FloorBackground"};
     for (const auto& [key, value] : floor_.options.values) {
         if (key.rfind("Floor", 0) != 0) {
             continue;
