@@ -6,7 +6,7 @@ set -euo pipefail
 
 run_packages=(
   build-essential cmake ninja-build pkg-config
-  libwebkitgtk-6.0-dev libgtk-4-dev nlohmann-json3-dev
+  libwebkitgtk-6.0-dev libgtk-4-dev libegl-dev nlohmann-json3-dev
   libcurl4-openssl-dev libsodium-dev libarchive-dev
   # At run time WebKitGTK sandboxes its web process and renders through Mesa.
   bubblewrap xdg-dbus-proxy libgl1-mesa-dri

@@ -19,9 +19,11 @@ constexpr platform::Color backgroundColor{75.0 / 255.0, 79.0 / 255.0, 85.0 / 255
 
 }  // namespace
 
-AppDelegate::AppDelegate(platform::Platform& platform, CommandLine commandLine)
+AppDelegate::AppDelegate(platform::Platform& platform, CommandLine commandLine,
+                         bool softwareRendering)
     : platform_(platform),
       commandLine_(std::move(commandLine)),
+      softwareRendering_(softwareRendering),
       options_(std::make_shared<const LaunchOptions>(commandLine_.launchOptions)) {}
 
 void AppDelegate::applicationWillFinishLaunching() {
@@ -72,8 +74,9 @@ void AppDelegate::sendMenuCommand(const std::string& command,
 
 void AppDelegate::applicationDidFinishLaunching() {
     bool logPage = options_->truthy("ShellLog");
-    shell_ = GameShell::create(platform_, *options_, platform_.platformText(), logPage,
-                               {commandLine_.webFolder, commandLine_.inspector});
+    shell_ =
+        GameShell::create(platform_, *options_, platform_.platformText(), logPage,
+                          {commandLine_.webFolder, commandLine_.inspector, !softwareRendering_});
     shell_->setHost(weak_from_this());
 
     std::weak_ptr<AppDelegate> weak = weak_from_this();
@@ -89,6 +92,10 @@ void AppDelegate::applicationDidFinishLaunching() {
             self->testHooks_->run();
         }
     });
+    // The first load starts the web content and network processes. Asked for before the window
+    // is made, they start while it is built and shown; the load's events come later, from the
+    // main loop, so the window is there before the page can have finished loading.
+    shell_->webView()->loadRequest(startRequest());
 
     using namespace platform;
     auto window = platform_.makeWindow(
@@ -105,7 +112,6 @@ void AppDelegate::applicationDidFinishLaunching() {
         placeOnPointerScreen(*window_, platform_.screens());
         window->makeKeyAndOrderFront();
     }
-    shell_->webView()->loadRequest(startRequest());
     updater_->start();
 
     if (commandLine_.watch && commandLine_.webFolder) {

@@ -34,7 +34,9 @@ class AppDelegate final : public platform::ApplicationDelegate,
                           public GameShellHost,
                           public std::enable_shared_from_this<AppDelegate> {
   public:
-    AppDelegate(platform::Platform& platform, CommandLine commandLine);
+    // `softwareRendering`: the display draws without a GPU, and the page is drawn to match.
+    AppDelegate(platform::Platform& platform, CommandLine commandLine,
+                bool softwareRendering = false);
 
     // ApplicationDelegate
     void applicationWillFinishLaunching() override;
@@ -73,6 +75,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
 
     platform::Platform& platform_;
     const CommandLine commandLine_;
+    const bool softwareRendering_;
     std::shared_ptr<const LaunchOptions> options_;
 
     std::shared_ptr<ShellWindow> window_;

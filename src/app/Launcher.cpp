@@ -1,6 +1,7 @@
 #include "app/Launcher.h"
 
 #include <memory>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
@@ -41,12 +42,27 @@ platform::InstancePolicy Launcher::instancePolicy(const CommandLine& commandLine
     return platform::InstancePolicy::JoinRunning;
 }
 
+bool Launcher::softwareRendering(const std::string& setting, platform::Graphics& graphics) {
+    if (setting == "software") {
+        return true;
+    }
+    if (setting == "hardware") {
+        return false;
+    }
+    return graphics.hasHardwareRendering() == false;
+}
+
 int Launcher::run(platform::Platform& platform, const CommandLine& commandLine) {
-    // Process-wide, like the application object: made once and never torn down, so nothing
-    // the main loop used is destroyed after it has ended.
-    auto* delegate =
-        new std::shared_ptr<AppDelegate>(std::make_shared<AppDelegate>(platform, commandLine));
-    platform.application().setDelegate(*delegate);
+    bool software = softwareRendering(platform.bundle().infoText("Rendering"), platform.graphics());
+    if (software) {
+        platform.graphics().useSoftwareRendering();
+    }
+    // Process-wide, like the application object: kept where it stays reachable and never torn
+    // down, so nothing the main loop used is destroyed after it has ended.
+    static auto* delegates = new std::vector<std::shared_ptr<AppDelegate>>();
+    auto delegate = std::make_shared<AppDelegate>(platform, commandLine, software);
+    delegates->push_back(delegate);
+    platform.application().setDelegate(delegate);
     return platform.application().run(platform.bundle().infoText("ApplicationId"),
                                       instancePolicy(commandLine));
 }

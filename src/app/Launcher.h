@@ -7,6 +7,7 @@
 
 namespace qm::platform {
 class Bundle;
+class Graphics;
 class Platform;
 }  // namespace qm::platform
 
@@ -34,6 +35,12 @@ class Launcher {
     // automation runs and developer sessions stand alone, so several can run side by side; the
     // relaunch after an update takes over.
     static platform::InstancePolicy instancePolicy(const CommandLine& commandLine);
+
+    // Whether to draw without GL: info.json's "Rendering" says "software" or "hardware", and
+    // anything else (or nothing) leaves it to the display. Without a GPU, GL runs on the
+    // processor and costs more than it saves: start-up, memory and frame rate all measured
+    // better without it (bench/RESULTS.md). With a GPU the engine keeps its defaults.
+    static bool softwareRendering(const std::string& setting, platform::Graphics& graphics);
 
     // Makes the one application delegate and runs the main loop; gives the exit status. The
     // delegate lives until the process ends, as the application object does.

@@ -8,6 +8,7 @@
 #include "platform/Bundle.h"
 #include "platform/ContentTypeRegistry.h"
 #include "platform/FolderWatcher.h"
+#include "platform/Graphics.h"
 #include "platform/MainQueue.h"
 #include "platform/Output.h"
 #include "platform/Screens.h"
@@ -37,6 +38,7 @@ class Platform {
     virtual const ContentTypeRegistry& contentTypeRegistry() = 0;
     virtual UpdateFramework& updateFramework() = 0;
     virtual FolderWatcher& folderWatcher() = 0;
+    virtual Graphics& graphics() = 0;
 
     virtual std::shared_ptr<Window> makeWindow(Rect contentRect, unsigned styleMask) = 0;
     virtual std::shared_ptr<WebView> makeWebView(const WebViewConfiguration& configuration) = 0;

@@ -31,6 +31,8 @@ struct WebViewConfiguration {
     // The engine's developer tools: the Web Inspector, and a context menu that offers
     // "Inspect Element". Without them a page has no context menu at all, as a game's shouldn't.
     bool developerExtras = false;
+    // Compositing the page's layers with GL. Without a GPU it costs more than it saves.
+    bool acceleratedCompositing = true;
 };
 
 struct URLRequest {

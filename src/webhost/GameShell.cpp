@@ -28,17 +28,17 @@ GameShell::GameShell(platform::Platform& platform, bool logPage)
 std::shared_ptr<GameShell> GameShell::create(platform::Platform& platform,
                                              const LaunchOptions& options,
                                              const std::string& platformText, bool logPage,
-                                             const DeveloperOptions& developer) {
+                                             const WebHostOptions& host) {
     auto shell = std::make_shared<GameShell>(platform, logPage);
     const platform::Bundle& bundle = platform.bundle();
 
     std::optional<std::string> web = bundle.pathForResource("web", "");
     std::string lookedFor = bundle.resourcePath() + "/web";
-    if (developer.webFolder) {
+    if (host.webFolder) {
         std::error_code error;
-        bool isFolder = std::filesystem::is_directory(*developer.webFolder, error);
-        web = isFolder ? developer.webFolder : std::nullopt;
-        lookedFor = *developer.webFolder;
+        bool isFolder = std::filesystem::is_directory(*host.webFolder, error);
+        web = isFolder ? host.webFolder : std::nullopt;
+        lookedFor = *host.webFolder;
     }
     if (!web) {
         // Without its game files the program has nothing to show; say where they were looked for.
@@ -49,12 +49,13 @@ std::shared_ptr<GameShell> GameShell::create(platform::Platform& platform,
     }
 
     platform::WebViewConfiguration configuration;
-    auto access = developer.webFolder ? ServedFile::Access::Read : ServedFile::Access::Map;
+    auto access = host.webFolder ? ServedFile::Access::Read : ServedFile::Access::Map;
     configuration.urlSchemeHandlers.emplace_back(
         "game", std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry(), access));
     configuration.usesPersistentDefaultDataStore = true;
     configuration.mediaRequiresUserAction = false;
-    configuration.developerExtras = developer.inspector;
+    configuration.developerExtras = host.inspector;
+    configuration.acceleratedCompositing = host.acceleratedCompositing;
 
     std::optional<std::string> bridge;
     if (auto path = bundle.pathForResource("bridge", "js")) {

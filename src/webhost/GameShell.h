@@ -20,13 +20,15 @@ namespace qm {
 class GameShellHost;
 class LaunchOptions;
 
-// What a game developer's session changes in the web host.
-struct DeveloperOptions {
-    // Serve this folder (a working copy) instead of the installed game, reading its files on
-    // each request rather than mapping them, since they change while they are served.
+// How one run's web host differs from the player's default.
+struct WebHostOptions {
+    // Serve this folder (a developer's working copy) instead of the installed game, reading its
+    // files on each request rather than mapping them, since they change while they are served.
     std::optional<std::string> webFolder;
     // WebKit's developer tools: the Web Inspector and "Inspect Element".
     bool inspector = false;
+    // Whether the page's layers are composited with GL (not when the display draws in software).
+    bool acceleratedCompositing = true;
 };
 
 // Owns the web view the game runs in: its configuration, the bridge to the page, and the
@@ -42,7 +44,7 @@ class GameShell final : public platform::NavigationDelegate,
     static std::shared_ptr<GameShell> create(platform::Platform& platform,
                                              const LaunchOptions& options,
                                              const std::string& platformText, bool logPage,
-                                             const DeveloperOptions& developer = {});
+                                             const WebHostOptions& host = {});
 
     const std::shared_ptr<platform::WebView>& webView() const { return webView_; }
     void setHost(std::weak_ptr<GameShellHost> host) { host_ = std::move(host); }

@@ -316,6 +316,15 @@ class FakeUpdateFramework final : public UpdateFramework {
     std::vector<UpdaterOptions> madeWith;
 };
 
+// A display whose kind a test sets.
+class FakeGraphics final : public platform::Graphics {
+  public:
+    std::optional<bool> hasHardwareRendering() override { return hardware; }
+    void useSoftwareRendering() override { software = true; }
+    std::optional<bool> hardware = true;
+    bool software = false;
+};
+
 // Watches nothing: a test tells of changes itself.
 class FakeFolderWatcher final : public FolderWatcher {
   public:
@@ -344,6 +353,7 @@ class FakePlatform final : public platform::Platform {
     const ContentTypeRegistry& contentTypeRegistry() override { return fakeContentTypes; }
     UpdateFramework& updateFramework() override { return fakeUpdates; }
     FolderWatcher& folderWatcher() override { return fakeFolderWatcher; }
+    platform::Graphics& graphics() override { return fakeGraphics; }
 
     std::shared_ptr<Window> makeWindow(Rect contentRect, unsigned styleMask) override;
     std::shared_ptr<WebView> makeWebView(const WebViewConfiguration& configuration) override;
@@ -360,6 +370,7 @@ class FakePlatform final : public platform::Platform {
     FakeContentTypes fakeContentTypes;
     FakeUpdateFramework fakeUpdates;
     FakeFolderWatcher fakeFolderWatcher;
+    FakeGraphics fakeGraphics;
 
     std::shared_ptr<FakeWindow> lastWindow;
     std::shared_ptr<FakeWebView> lastWebView;

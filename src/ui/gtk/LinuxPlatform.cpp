@@ -1,5 +1,6 @@
 #include "ui/gtk/LinuxPlatform.h"
 
+#include "ui/gtk/EglGraphics.h"
 #include "ui/gtk/FolderBundle.h"
 #include "ui/gtk/GLibMainQueue.h"
 #include "ui/gtk/GioContentTypes.h"
@@ -37,6 +38,7 @@ struct LinuxPlatform::Roles {
     Syslog systemLog;
     GioContentTypes contentTypes;
     GioFolderWatcher folderWatcher;
+    EglGraphics graphics;
 #ifdef QM_UPDATE_ENGINE
     UpdateEngineFramework updates{application, bundle};
 #else
@@ -81,6 +83,9 @@ platform::UpdateFramework& LinuxPlatform::updateFramework() {
 }
 platform::FolderWatcher& LinuxPlatform::folderWatcher() {
     return roles_->folderWatcher;
+}
+platform::Graphics& LinuxPlatform::graphics() {
+    return roles_->graphics;
 }
 
 std::shared_ptr<platform::Window> LinuxPlatform::makeWindow(platform::Rect contentRect,

@@ -26,6 +26,7 @@ class LinuxPlatform final : public platform::Platform {
     const platform::ContentTypeRegistry& contentTypeRegistry() override;
     platform::UpdateFramework& updateFramework() override;
     platform::FolderWatcher& folderWatcher() override;
+    platform::Graphics& graphics() override;
 
     std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect,
                                                  unsigned styleMask) override;

@@ -155,6 +155,10 @@ NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration
             nullptr));
     auto settings = GObjectRef<WebKitSettings>::adopt(webkit_settings_new());
     webkit_settings_set_enable_developer_extras(settings.get(), configuration.developerExtras);
+    if (!configuration.acceleratedCompositing) {
+        webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                         WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
 
     // A new widget is floating until something sinks it; this holder is its first owner.
     view_ = sinkFloating(WEBKIT_WEB_VIEW(
@@ -250,11 +254,22 @@ void NativeWebView::setUIDelegate(std::weak_ptr<platform::UIDelegate> delegate) 
 }
 
 void NativeWebView::setHidden(bool hidden) {
-    gtk_widget_set_visible(widget(), hidden ? FALSE : TRUE);
+    // Hidden, it is drawn fully transparent and takes no input, so its window's background shows.
+    // Taking it out of the window instead (unmapping it) would make WebKit hold the page back
+    // and catch up when it is shown, which costs the web process more time and memory.
+    hidden_ = hidden;
+    gtk_widget_set_opacity(widget(), hidden ? 0.0 : 1.0);
+    gtk_widget_set_can_target(widget(), hidden ? FALSE : TRUE);
 }
 
 bool NativeWebView::isHidden() const {
-    return gtk_widget_get_visible(widget()) == FALSE;
+    return hidden_;
+}
+
+void NativeWebView::setBackgroundColor(platform::Color color) {
+    GdkRGBA rgba{static_cast<float>(color.red), static_cast<float>(color.green),
+                 static_cast<float>(color.blue), static_cast<float>(color.alpha)};
+    webkit_web_view_set_background_color(view_.get(), &rgba);
 }
 
 void NativeWebView::loadRequest(const platform::URLRequest& request) {

@@ -7,6 +7,7 @@
 #include <webkit/webkit.h>
 
 #include "platform/WebView.h"
+#include "platform/Window.h"
 #include "ui/gtk/Holders.h"
 #include "ui/gtk/SignalConnection.h"
 
@@ -22,6 +23,8 @@ class NativeWebView final : public platform::WebView,
 
     GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
     void setWindow(std::weak_ptr<platform::Window> window) { window_ = std::move(window); }
+    // What shows before the page paints: its window's own colour, so showing it flashes nothing.
+    void setBackgroundColor(platform::Color color);
 
     void addScriptMessageHandlerWithReply(
         std::shared_ptr<platform::ScriptMessageHandlerWithReply> handler,
@@ -65,6 +68,7 @@ class NativeWebView final : public platform::WebView,
     std::weak_ptr<platform::UIDelegate> uiDelegate_;
     std::weak_ptr<platform::Window> window_;
     const bool developerExtras_;
+    bool hidden_ = false;
     bool loadFailed_ = false;
     bool loadCommitted_ = false;
     // Each load request starts a new wait for its answer; an older wait finds a newer number.

@@ -66,6 +66,10 @@ void NativeWindow::setTitle(const std::string& title) {
 }
 
 void NativeWindow::setBackgroundColor(platform::Color color) {
+    background_ = color;
+    if (auto* native = dynamic_cast<NativeWebView*>(contentView_.get())) {
+        native->setBackgroundColor(color);
+    }
     char css[160];
     std::snprintf(css, sizeof css, ".%s { background-color: rgba(%d, %d, %d, %.3f); }", cssClass,
                   static_cast<int>(color.red * 255 + 0.5),
@@ -98,6 +102,9 @@ void NativeWindow::setContentView(std::shared_ptr<platform::WebView> view) {
         gtk_widget_set_vexpand(widget, TRUE);
         gtk_box_append(GTK_BOX(content_), widget);
         native->setWindow(weak_from_this());
+        if (background_) {
+            native->setBackgroundColor(*background_);
+        }
     }
 }
 

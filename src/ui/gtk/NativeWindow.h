@@ -58,6 +58,7 @@ class NativeWindow final : public platform::Window,
     std::vector<SignalConnection> connections_;
     std::weak_ptr<platform::WindowDelegate> delegate_;
     std::shared_ptr<platform::WebView> contentView_;
+    std::optional<platform::Color> background_;
     // Where the window's top-left corner goes, in X11 root coordinates (logical pixels).
     std::optional<platform::Point> x11Position_;
 };

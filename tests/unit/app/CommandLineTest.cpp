@@ -106,6 +106,28 @@ TEST(CommandLine, TheRelaunchKeepsTheArgumentsAndTakesOver) {
               std::vector<std::string>{"--replace"});
 }
 
+TEST(CommandLine, WithoutAGpuThePageAndTheWindowsAreDrawnWithoutGL) {
+    struct Case {
+        std::string setting;
+        std::optional<bool> hardware;
+        bool software;
+    } cases[] = {
+        {"", true, false},          {"", false, true},      {"", std::nullopt, false},
+        {"auto", false, true},      {"bogus", false, true}, {"software", true, true},
+        {"hardware", false, false},
+    };
+    for (const Case& c : cases) {
+        fake::FakeGraphics graphics;
+        graphics.hardware = c.hardware;
+        EXPECT_EQ(Launcher::softwareRendering(c.setting, graphics), c.software) << c.setting;
+    }
+
+    fake::FakePlatform platform;
+    platform.fakeGraphics.hardware = false;
+    Launcher::run(platform, CommandLine::parse({}));
+    EXPECT_TRUE(platform.fakeGraphics.software);
+}
+
 TEST(CommandLine, RunningHandsTheIdAndThePolicyToTheApplication) {
     fake::FakePlatform platform;
     platform.fakeBundle.info.values = {{"ApplicationId", "app.quillmere.Quillmere"}};
