@@ -113,6 +113,9 @@ class AppFolder:
             "XDG_RUNTIME_DIR": os.path.join(self.home, "runtime"),
             "NO_AT_BRIDGE": "1",
             "GTK_A11Y": "none",
+            # No session bus unless a test brings its own: a player's launches join each other
+            # through it, and tests that run two programs side by side must not.
+            "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.home, "runtime", "no-bus"),
         })
         env.pop("WAYLAND_DISPLAY", None)
         env.update(extra or {})
@@ -309,10 +312,14 @@ def window_geometry(window):
 
 
 def press(window, *keys):
-    """Gives the window the keyboard focus (there is no window manager to do it) and types."""
+    """Gives the window the keyboard focus (there is no window manager to do it) and types.
+
+    The keys go through the X server's test extension, as a keyboard's would: events sent to a
+    window directly (xdotool key --window) are synthetic, and GTK reads a modifier in them as
+    still held afterwards."""
     subprocess.run(["xdotool", "windowfocus", "--sync", str(window)],
                    env={**os.environ, "DISPLAY": display().name}, capture_output=True)
-    subprocess.run(["xdotool", "key", "--window", str(window), *keys],
+    subprocess.run(["xdotool", "key", "--clearmodifiers", *keys],
                    env={**os.environ, "DISPLAY": display().name}, check=True)
 
 
@@ -324,6 +331,62 @@ def wait_until(condition, timeout=15, step=0.1):
             return value
         time.sleep(step)
     return condition()
+
+
+def png_pixels(path):
+    """Width, height, channels and the raw pixel bytes of an 8-bit RGB or RGBA PNG."""
+    with open(path, "rb") as source:
+        data = source.read()
+    position, idat = 8, b""
+    while position < len(data):
+        length, kind = struct.unpack(">I4s", data[position:position + 8])
+        chunk = data[position + 8:position + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", chunk[:10])
+            assert depth == 8 and colour in (2, 6), "not 8-bit RGB or RGBA"
+        elif kind == b"IDAT":
+            idat += chunk
+        position += 12 + length
+    channels = 4 if colour == 6 else 3
+    stride = width * channels
+    raw = zlib.decompress(idat)
+    pixels = bytearray(stride * height)
+    previous = bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for x in range(stride):
+            left = line[x - channels] if x >= channels else 0
+            up = previous[x]
+            corner = previous[x - channels] if x >= channels else 0
+            if kind == 1:
+                line[x] = (line[x] + left) & 0xff
+            elif kind == 2:
+                line[x] = (line[x] + up) & 0xff
+            elif kind == 3:
+                line[x] = (line[x] + (left + up) // 2) & 0xff
+            elif kind == 4:
+                guess = left + up - corner
+                near = min((abs(guess - left), 0, left), (abs(guess - up), 1, up),
+                           (abs(guess - corner), 2, corner))
+                line[x] = (line[x] + near[2]) & 0xff
+        pixels[y * stride:(y + 1) * stride] = line
+        previous = line
+    return width, height, channels, bytes(pixels)
+
+
+def pixel_differences(first, second):
+    """How two decoded pictures of one size differ: (pixels that differ at all, the largest
+    difference of one colour channel)."""
+    width, height, channels, a = first
+    _, _, other_channels, b = second
+    differing, largest = 0, 0
+    for pixel in range(width * height):
+        difference = max(abs(a[pixel * channels + k] - b[pixel * other_channels + k])
+                         for k in range(3))
+        differing += difference > 0
+        largest = max(largest, difference)
+    return differing, largest
 
 
 def decode_png(path):
