@@ -121,24 +121,52 @@ class AppFolder:
         env.update(extra or {})
         return env
 
-    def start(self, options, env=None, binary=None, rss_limit=None):
+    def start(self, options, env=None, binary=None, rss_limit=None, arguments=()):
         """Starts the program with launch options given as a dict of key to text.
 
-        With rss_limit (bytes) a watchdog kills the program once its resident memory passes
-        the limit, so a runaway read cannot take the machine's memory with it."""
-        arguments = [binary or self.binary]
+        arguments are the program's own options ("--web-folder", DIR), given before the
+        launch options. With rss_limit (bytes) a watchdog kills the program once its resident
+        memory passes the limit, so a runaway read cannot take the machine's memory with it."""
+        command = [binary or self.binary, *arguments]
         for key, value in options.items():
-            arguments += ["-" + key, value]
-        return Running(arguments, self.environment(env), rss_limit)
+            command += ["-" + key, value]
+        return Running(command, self.environment(env), rss_limit)
 
-    def run(self, options, timeout=40, env=None, rss_limit=None):
+    def run(self, options, timeout=40, env=None, rss_limit=None, arguments=()):
         """Runs to the end; gives (return code, stdout lines, stderr text)."""
-        running = self.start(options, env, rss_limit=rss_limit)
+        running = self.start(options, env, rss_limit=rss_limit, arguments=arguments)
         code = running.wait(timeout)
         return code, running.lines(), running.stderr()
 
     def close(self):
         shutil.rmtree(self.root, ignore_errors=True)
+
+
+class SessionBus:
+    """A private session bus, so that the instances of a test meet each other and nothing else.
+
+    Programs reach it through DBUS_SESSION_BUS_ADDRESS (see environment)."""
+
+    def __init__(self):
+        # A group of its own: the services the bus starts on demand end with it.
+        self.process = subprocess.Popen(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+            text=True, start_new_session=True)
+        self.address = self.process.stdout.readline().strip()
+        if not self.address:
+            self.close()
+            raise RuntimeError("dbus-daemon did not start")
+
+    @property
+    def environment(self):
+        return {"DBUS_SESSION_BUS_ADDRESS": self.address}
+
+    def close(self):
+        if self.process.poll() is None:
+            os.killpg(self.process.pid, signal.SIGTERM)
+        self.process.wait(timeout=scaled(10))
+        self.process.stdout.close()
 
 
 class Running:
