@@ -121,6 +121,11 @@ class AppFolder:
         env.update(extra or {})
         return env
 
+    def without_session_bus(self):
+        """Environment that leaves the program no session bus: a socket that isn't there, in a
+        folder that is (WebKit's sandbox gives up on a missing folder)."""
+        return {"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.root, "no-bus")}
+
     def start(self, options, env=None, binary=None, rss_limit=None, arguments=()):
         """Starts the program with launch options given as a dict of key to text.
 

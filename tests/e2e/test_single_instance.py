@@ -112,9 +112,7 @@ class SingleInstance(AppTestCase):
             replacement.kill()
 
         with self.subTest("without a session bus every launch stands alone"):
-            # The socket's folder exists: WebKit's sandbox gives up on a missing one.
-            no_bus = {"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.app.root,
-                                                                              "no-bus")}
+            no_bus = self.app.without_session_bus()
             one, one_window = self.launch_player(env=no_bus)
             two, two_window = self.launch_player(env=no_bus)
             self.assertNotEqual(one_window, two_window)

@@ -1,0 +1,182 @@
+"""A developer's working copy served with --web-folder: its rules, reloading and watching."""
+
+import json
+import os
+import signal
+import time
+import unittest
+
+from harness import (AppTestCase, eval_value, press, tearDownModule,  # noqa: F401
+                     wait_until, x11_windows)
+
+EXAMPLE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                        "..", "..", "docs", "example"))
+LOAD_LINE = "page: fixture load"
+PAGE = "<!doctype html><title>working copy</title><script>__shell.log('fixture load')</script>"
+GROWN = "".join(chr(ord("a") + i % 26) for i in range(20000))
+CUT = 300
+
+# Fetches every path once, says so, waits until the test has cut grow.txt short (it makes
+# go.txt then), and fetches grow.txt again.
+FETCH_AROUND_A_CUT = """
+const probe = async (path) => {
+  const response = await fetch(path);
+  return {status: response.status, length: response.headers.get('Content-Length'),
+          text: await response.text()};
+};
+const results = {};
+for (const path of %s) results[path] = await probe(path);
+results.before = await probe('grow.txt');
+__shell.log('fetched once');
+while ((await fetch('go.txt')).status !== 200) await new Promise(r => setTimeout(r, 50));
+results.after = await probe('grow.txt');
+return results;
+"""
+
+
+class WebFolder(AppTestCase):
+    """Serves a folder of the test's own, with a file and a link beside it, outside it."""
+
+    def setUp(self):
+        super().setUp()
+        self.folder = os.path.join(self.app.root, "dev", "game")
+        os.makedirs(os.path.join(self.folder, "sub"))
+        self.write("index.html", PAGE)
+        self.write("inside.txt", "inside")
+        self.write("grow.txt", GROWN)
+        outside = os.path.join(self.app.root, "dev", "outside.txt")
+        with open(outside, "w") as target:
+            target.write("outside")
+        os.symlink(outside, os.path.join(self.folder, "link-out.txt"))
+        os.symlink("inside.txt", os.path.join(self.folder, "link-in.txt"))
+
+    def write(self, name, content):
+        with open(os.path.join(self.folder, name), "w") as target:
+            target.write(content)
+
+    def serve(self, options, *arguments):
+        running = self.app.start(options, arguments=["--web-folder", self.folder, *arguments])
+        self.addCleanup(running.kill)
+        return running
+
+    def loads(self, running):
+        return running.lines().count(LOAD_LINE)
+
+    def expect_loads(self, running, count):
+        """Waits for the page's count-th load, then a while longer to see that no more come."""
+        self.assertTrue(wait_until(lambda: self.loads(running) >= count, timeout=10),
+                        "load %d never came: %r" % (count, running.lines()))
+        time.sleep(1.5)
+        self.assertEqual(self.loads(running), count, running.lines())
+
+    def test_the_folder_is_served_under_the_same_rules(self):
+        requests = {
+            "inside.txt": (200, "inside"),
+            "link-in.txt": (200, "inside"),  # a link that stays inside
+            "link-out.txt": (403, ""),  # a link out of the folder
+            "..%2Foutside.txt": (403, ""),  # "../", encoded so that it reaches the folder
+            "sub/..%2F..%2Foutside.txt": (403, ""),
+            "../outside.txt": (404, ""),  # the address itself drops "..": game://app/outside.txt
+        }
+        running = self.serve({"ShellEval": FETCH_AROUND_A_CUT % json.dumps(list(requests)),
+                              "ShellDelay": "0"})
+        running.wait_for_line(lambda line: line == "page: fetched once")
+        with open(os.path.join(self.folder, "grow.txt"), "r+") as grown:
+            grown.truncate(CUT)
+        self.write("go.txt", "")
+        running.wait_for_line(lambda line: line.startswith("shell: eval"))
+        lines = running.lines()
+        self.assertIn("shell: loaded game://app/index.html", lines)
+        self.assertEqual(self.loads(running), 1)
+        results = eval_value(lines)
+
+        for path, (status, text) in requests.items():
+            with self.subTest(path=path):
+                self.assertEqual((results[path]["status"], results[path]["text"]),
+                                 (status, text))
+
+        with self.subTest("a file cut short between two requests"):
+            self.assertEqual(results["before"], {"status": 200, "length": str(len(GROWN)),
+                                                 "text": GROWN})
+            self.assertEqual(results["after"], {"status": 200, "length": str(CUT),
+                                                "text": GROWN[:CUT]})
+
+        with self.subTest("F5 and Ctrl+R reload the page"):
+            window = x11_windows(running.pid)[0]
+            press(window, "F5")
+            self.expect_loads(running, 2)
+            press(window, "ctrl+r")
+            self.expect_loads(running, 3)
+            self.assertEqual(running.lines().count("shell: loaded game://app/index.html"), 1)
+
+        for name, make in (("missing", lambda path: None),
+                           ("a file", lambda path: open(path, "w").close())):
+            with self.subTest("a folder that is " + name):
+                path = os.path.join(self.app.root, "not-a-folder-" + name.replace(" ", "-"))
+                make(path)
+                code, lines, stderr = self.app.run({}, timeout=20,
+                                                   arguments=["--web-folder", path])
+                self.assertEqual(code, 1, stderr)
+                self.assertEqual(lines, [])
+                ours = [line for line in stderr.splitlines() if line.startswith("quillmere")]
+                self.assertEqual(ours, ["quillmere: the game files folder is missing: " + path])
+
+    def test_watch_reloads_once_per_burst_of_changes(self):
+        running = self.serve({"ShellEval": "return 1", "ShellDelay": "0"}, "--watch")
+        running.wait_for_line(lambda line: line == "shell: eval 1")
+        self.assertEqual(self.loads(running), 1)
+
+        with self.subTest("saving a file"):
+            self.write("index.html", PAGE + "<!-- saved -->")
+            self.expect_loads(running, 2)
+
+        with self.subTest("ten saves within a tenth of a second"):
+            for n in range(10):
+                self.write("inside.txt", "save %d" % n)
+                time.sleep(0.01)
+            self.expect_loads(running, 3)
+
+        with self.subTest("a file in folders made after launch"):
+            later = os.path.join(self.folder, "later", "deeper")
+            os.makedirs(later)
+            time.sleep(1.5)  # making the folders may reload on its own; count from after it
+            before = self.loads(running)
+            with open(os.path.join(later, "new.js"), "w") as target:
+                target.write("// new\n")
+            self.expect_loads(running, before + 1)
+
+    def test_the_documented_example_keeps_the_contract(self):
+        def launch():
+            running = self.app.start(
+                {"ShellLog": "yes", "ShellDelay": "0",
+                 "ShellEval": "return document.getElementById('platform').textContent"},
+                arguments=["--web-folder", EXAMPLE])
+            self.addCleanup(running.kill)
+            running.wait_for_line(lambda line: line.startswith("shell: eval"))
+            self.assertIn("page: example ready", running.lines())
+            self.assertEqual(eval_value(running.lines()), "linux")
+            return running
+
+        with self.subTest("no match in progress: SIGTERM quits"):
+            running = launch()
+            running.signal(signal.SIGTERM)
+            self.assertEqual(running.wait(timeout=10), 0, running.stderr())
+            self.assertIn("page: message game-active-response false", running.lines())
+
+        with self.subTest("New Game reaches the page and starts a match"):
+            running = launch()
+            window = x11_windows(running.pid)[0]
+            press(window, "ctrl+n")
+            running.wait_for_line(lambda line: line == "page: menu-command new-game")
+            running.signal(signal.SIGTERM)
+            running.wait_for_line(lambda line: line == "page: message game-active-response true")
+            sheet = wait_until(lambda: len(x11_windows(running.pid)) == 2 and
+                               x11_windows(running.pid))
+            self.assertTrue(sheet, "no confirmation during the match")
+            press(sheet[-1], "Return")  # Cancel
+            self.assertTrue(wait_until(lambda: x11_windows(running.pid) == [window]))
+            self.assertTrue(running.alive())
+
+
+if __name__ == "__main__":
+    unittest.main()
