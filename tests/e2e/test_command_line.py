@@ -30,7 +30,7 @@ class CommandLine(unittest.TestCase):
             json.dump(info, target)
         return info
 
-    def test_help_version_and_mistakes_answer_without_a_display(self):
+    def test_own_options_need_no_display_and_are_never_option_values(self):
         program = self.app.binary
 
         with self.subTest("--help"):
@@ -41,12 +41,9 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(result.stderr, "")
 
         with self.subTest("--version follows info.json"):
-            for display_version, build_version in ((None, None), ("7.3.1-beta", "4242")):
-                if display_version is None:
-                    info = self.set_info()  # as shipped
-                else:
-                    info = self.set_info(DisplayVersion=display_version,
-                                         BuildVersion=build_version)
+            # As shipped, then changed in this copy of the folder.
+            for entries in ({}, {"DisplayVersion": "7.3.1-beta", "BuildVersion": "4242"}):
+                info = self.set_info(**entries)
                 result = self.run_headless("--version")
                 self.assertEqual(result.returncode, 0, result.stderr)
                 self.assertEqual(result.stdout, "%s (%s)\n"
@@ -56,7 +53,8 @@ class CommandLine(unittest.TestCase):
         # A mistake names itself and the way to help, on standard error only.
         mistakes = [
             (["--wach"], "unknown option '--wach'"),
-            (["--watch"], "option '--watch' watches the folder of '--web-folder', which is missing"),
+            (["--watch"],
+             "option '--watch' watches the folder of '--web-folder', which is missing"),
             (["--web-folder"], "option '--web-folder' needs a folder"),
         ]
         for arguments, message in mistakes:

@@ -6,7 +6,7 @@ import subprocess
 import time
 import unittest
 
-from harness import (AppTestCase, display, press, tearDownModule,  # noqa: F401
+from harness import (AppTestCase, display, press, scaled, tearDownModule,  # noqa: F401
                      wait_until, web_processes, window_geometry, x11_windows)
 
 # The page says how tall its view is at load and whenever that changes.
@@ -54,7 +54,7 @@ class Inspector(AppTestCase):
                     press(menu[0], "Escape")
                     self.assertTrue(wait_until(lambda: x11_windows(running.pid) == [window]))
                 else:
-                    time.sleep(1.5)
+                    time.sleep(scaled(1.5))
                     self.assertEqual(x11_windows(running.pid), [window], "a context menu opened")
 
                 # Ctrl+Shift+I: the Web Inspector opens docked in the window, below the page,
@@ -68,7 +68,7 @@ class Inspector(AppTestCase):
                                     "the page kept its height: %r" % running.lines())
                     self.assertEqual(x11_windows(running.pid), [window])
                 else:
-                    time.sleep(2)
+                    time.sleep(scaled(2))
                     self.assertEqual(x11_windows(running.pid), [window],
                                      "Ctrl+Shift+I opened a window")
                     self.assertEqual(len(web_processes(running.pid)), web_process_count)

@@ -6,7 +6,7 @@ import signal
 import time
 import unittest
 
-from harness import (AppTestCase, eval_value, press, tearDownModule,  # noqa: F401
+from harness import (AppTestCase, eval_value, press, scaled, tearDownModule,  # noqa: F401
                      wait_until, x11_windows)
 
 EXAMPLE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
@@ -66,7 +66,7 @@ class WebFolder(AppTestCase):
         """Waits for the page's count-th load, then a while longer to see that no more come."""
         self.assertTrue(wait_until(lambda: self.loads(running) >= count, timeout=10),
                         "load %d never came: %r" % (count, running.lines()))
-        time.sleep(1.5)
+        time.sleep(scaled(1.5))
         self.assertEqual(self.loads(running), count, running.lines())
 
     def test_the_folder_is_served_under_the_same_rules(self):
@@ -139,7 +139,7 @@ class WebFolder(AppTestCase):
         with self.subTest("a file in folders made after launch"):
             later = os.path.join(self.folder, "later", "deeper")
             os.makedirs(later)
-            time.sleep(1.5)  # making the folders may reload on its own; count from after it
+            time.sleep(scaled(1.5))  # making the folders may reload on its own; count from after it
             before = self.loads(running)
             with open(os.path.join(later, "new.js"), "w") as target:
                 target.write("// new\n")
