@@ -121,11 +121,6 @@ class AppFolder:
         env.update(extra or {})
         return env
 
-    def without_session_bus(self):
-        """Environment that leaves the program no session bus: a socket that isn't there, in a
-        folder that is (WebKit's sandbox gives up on a missing folder)."""
-        return {"DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.root, "no-bus")}
-
     def start(self, options, env=None, binary=None, rss_limit=None, arguments=()):
         """Starts the program with launch options given as a dict of key to text.
 
@@ -150,7 +145,7 @@ class AppFolder:
 class SessionBus:
     """A private session bus, so that the instances of a test meet each other and nothing else.
 
-    Programs reach it through DBUS_SESSION_BUS_ADDRESS (see environment)."""
+    A program reaches it when started with env=bus.environment; without, it has no bus."""
 
     def __init__(self):
         # A group of its own: the services the bus starts on demand end with it.

@@ -31,7 +31,7 @@ class Inspector(AppTestCase):
     web_files = {"index.html": PAGE}
 
     def launch(self, arguments):
-        running = self.app.start({}, env=self.app.without_session_bus(), arguments=arguments)
+        running = self.app.start({}, arguments=arguments)
         self.addCleanup(running.kill)
         running.wait_for_line(lambda line: line.startswith("page: height "))
         windows = wait_until(lambda: x11_windows(running.pid))

@@ -7,7 +7,7 @@ import subprocess
 import time
 import unittest
 
-from harness import (AppTestCase, SessionBus, display, tearDownModule,  # noqa: F401
+from harness import (AppTestCase, SessionBus, display, scaled, tearDownModule,  # noqa: F401
                      wait_until, x11_windows)
 
 
@@ -43,28 +43,29 @@ class SingleInstance(AppTestCase):
         with open(os.path.join(self.app.share, "info.json")) as source:
             self.application_id = json.load(source)["ApplicationId"]
 
-    def launch(self, options=None, arguments=(), env=None):
-        running = self.app.start(options or {}, env=env or self.bus.environment,
+    def launch(self, options=None, arguments=(), bus=True):
+        running = self.app.start(options or {}, env=self.bus.environment if bus else None,
                                  arguments=arguments)
         self.addCleanup(running.kill)
         return running
 
-    def launch_player(self, arguments=(), env=None, ready="page: ready"):
+    def launch_player(self, arguments=(), bus=True, ready="page: ready"):
         """A launch that must run on its own: its page loads and it shows one window."""
-        running = self.launch(arguments=arguments, env=env)
+        running = self.launch(arguments=arguments, bus=bus)
         running.wait_for_line(lambda line: line == ready)
         windows = wait_until(lambda: x11_windows(running.pid))
         self.assertEqual(len(windows), 1, "%s: %s" % (arguments, windows))
         return running, windows[0]
 
-    def hand_over(self, arguments=()):
+    def hand_over(self):
         """A launch that must hand over to a running instance: it ends and shows nothing."""
-        running = self.launch(arguments=arguments)
+        running = self.launch()
         seen = set()
-        while running.alive():
+        deadline = time.monotonic() + scaled(20)
+        while running.alive() and time.monotonic() < deadline:
             seen.update(x11_windows(running.pid))
             time.sleep(0.05)
-        self.assertEqual(running.wait(timeout=20), 0, running.stderr())
+        self.assertEqual(running.wait(timeout=1), 0, running.stderr())
         self.assertEqual(seen, set(), "the second launch showed a window")
         self.assertEqual(running.lines(), [])
 
@@ -112,9 +113,8 @@ class SingleInstance(AppTestCase):
             replacement.kill()
 
         with self.subTest("without a session bus every launch stands alone"):
-            no_bus = self.app.without_session_bus()
-            one, one_window = self.launch_player(env=no_bus)
-            two, two_window = self.launch_player(env=no_bus)
+            one, one_window = self.launch_player(bus=False)
+            two, two_window = self.launch_player(bus=False)
             self.assertNotEqual(one_window, two_window)
             self.assertTrue(one.alive() and two.alive())
 
