@@ -12,6 +12,7 @@
 #include "menus/StandardAction.h"
 #include "ui/gtk/Accelerators.h"
 #include "ui/gtk/StandardActions.h"
+#include "ui/gtk/WindowShortcuts.h"
 
 namespace qm::gtk {
 
@@ -22,13 +23,6 @@ using menus::ControlState;
 std::string prefixed(const std::string& action) {
     return "app." + action;
 }
-
-// What a window's shortcut comes back to; it lives in the window's shortcut controller, which
-// may outlast the menu bar.
-struct ShortcutTarget {
-    std::weak_ptr<bool> alive;
-    std::function<bool()> perform;
-};
 
 // The menu bar GtkApplicationWindow shows, found among the window's own children.
 GtkWidget* menuBarOf(GtkWidget* widget, int depth = 0) {
@@ -205,34 +199,31 @@ void NativeMenuBar::attachTo(GtkWindow* window) {
             return;
         }
     }
-    // The key equivalents are the window's own shortcuts, seen in the capture phase before the
-    // web view sees the key. Each validates its item first: an item enabled or disabled since the
-    // menu was last shown answers as it is now.
-    GtkEventController* controller = gtk_shortcut_controller_new();
-    gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_CAPTURE);
+    // Each key equivalent validates its item before it is performed: an item enabled or
+    // disabled since the menu was last shown answers as it is now. A disabled item's key goes on
+    // to the page, as it would without the menu.
+    std::vector<WindowShortcuts::Shortcut> shortcuts;
     for (const auto& entry : entries_) {
-        GtkShortcutTrigger* trigger =
-            entry->accelerator.empty()
-                ? nullptr
-                : gtk_shortcut_trigger_parse_string(entry->accelerator.c_str());
-        if (trigger == nullptr) {
-            continue;
+        if (!entry->accelerator.empty()) {
+            Entry* raw = entry.get();
+            shortcuts.push_back({entry->accelerator, [this, raw] { return perform(*raw); }});
         }
-        Entry* raw = entry.get();
-        auto* target = new ShortcutTarget{alive_, [this, raw] { return perform(*raw); }};
-        GtkShortcutAction* action = gtk_callback_action_new(
-            [](GtkWidget*, GVariant*, gpointer data) -> gboolean {
-                auto* held = static_cast<ShortcutTarget*>(data);
-                // A disabled item's key goes on to the page, as it would without the menu.
-                return !held->alive.expired() && held->perform() ? TRUE : FALSE;
-            },
-            target, [](gpointer data) { delete static_cast<ShortcutTarget*>(data); });
-        // Each call takes over what it is given: the shortcut its trigger and action, the
-        // controller its shortcut, the window its controller.
-        gtk_shortcut_controller_add_shortcut(GTK_SHORTCUT_CONTROLLER(controller),
-                                             gtk_shortcut_new(trigger, action));
     }
-    gtk_widget_add_controller(GTK_WIDGET(window), controller);
+    WindowShortcuts::add(window, shortcuts, alive_);
+    // GTK opens its own inspector on these keys where the user's GTK settings allow it, as
+    // Debian's do by default. A player has no use for it, so unless a menu item claims the key
+    // (the developer's "Web Inspector"), it does nothing.
+    std::vector<WindowShortcuts::Shortcut> unclaimed;
+    for (const char* key : {"<Shift><Control>i", "<Shift><Control>d"}) {
+        bool claimed = false;
+        for (const auto& entry : entries_) {
+            claimed = claimed || entry->accelerator == key;
+        }
+        if (!claimed) {
+            unclaimed.push_back({key, [] { return true; }});
+        }
+    }
+    WindowShortcuts::add(window, unclaimed, alive_);
 
     windows_.push_back({GObjectRef<GtkWindow>::retain(window), {}});
     watchMenuOpenings(windows_.back());

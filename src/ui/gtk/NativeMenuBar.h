@@ -82,7 +82,8 @@ class NativeMenuBar {
     std::map<const menus::RadioGroup*, GObjectRef<GSimpleAction>> radioActions_;
     std::vector<SignalConnection> activations_;
     std::vector<AttachedWindow> windows_;
-    // Shortcut callbacks live in the windows' controllers; they check this before coming back.
+    // The windows' shortcuts live in the windows and may outlast this menu bar; they check this
+    // before coming back.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
