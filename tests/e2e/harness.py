@@ -30,6 +30,12 @@ class Display:
     """One Xvfb server shared by a test module; no window manager runs on it."""
 
     def __init__(self):
+        # GTK takes a machine with this file for a Flatpak sandbox: its windows then carry no
+        # _NET_WM_PID, and no test could find them.
+        if os.path.exists("/.flatpak-info"):
+            raise RuntimeError("/.flatpak-info exists on this machine, so GTK believes it runs "
+                               "in a Flatpak sandbox; remove it (a sandbox given a session bus "
+                               "socket right in / leaves it behind) and run the tests again")
         read_end, write_end = os.pipe()
         self.process = subprocess.Popen(
             ["Xvfb", "-displayfd", str(write_end), "-screen", "0",

@@ -3,6 +3,8 @@
 #include <glib-unix.h>
 
 #include <csignal>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "common/ApplicationFolder.h"
@@ -11,6 +13,31 @@
 #include "ui/gtk/NativeWindow.h"
 
 namespace qm::gtk {
+
+namespace {
+
+// WebKit's sandbox binds the folder of the session bus's socket into its processes. An address
+// whose folder does not exist ends the program (WebKit gives up on its bus proxy and aborts),
+// and one whose socket lies right in "/" makes the sandbox leave a file in the real root, after
+// which every GTK program on the machine takes itself for sandboxed. Neither reaches a bus
+// anyway: without it the program simply runs on its own.
+void forgetUnreachableSessionBus() {
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    constexpr std::string_view unixPath = "unix:path=";
+    if (address == nullptr || !std::string_view(address).starts_with(unixPath)) {
+        return;
+    }
+    std::string_view rest = std::string_view(address).substr(unixPath.size());
+    std::string socket(rest.substr(0, rest.find_first_of(",;")));
+    GFree<char> folder(g_path_get_dirname(socket.c_str()));
+    if (std::string_view(folder.get()) != "/" && g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) {
+        return;
+    }
+    g_printerr("quillmere: no session bus at %s; running on its own\n", address);
+    g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+}  // namespace
 
 NativeApplication::NativeApplication(std::string programName, const platform::Bundle& bundle)
     : programName_(std::move(programName)),
@@ -131,6 +158,7 @@ int NativeApplication::run(const std::string& applicationId, platform::InstanceP
         }
     }
     g_application_set_flags(application, flags);
+    forgetUnreachableSessionBus();
     // GtkApplication would read the command line for options of its own; the program's options
     // are read elsewhere, so it gets the program's name alone.
     char* argv[] = {programName_.data(), nullptr};
