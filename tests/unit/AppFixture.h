@@ -22,6 +22,19 @@ struct LaunchedApp {
         delegate->applicationDidFinishLaunching();
     }
 
+    // A web view lets go of a completion once it has called it; the fake keeps every one for
+    // the tests to call, and what they hold (the automation run, say) would otherwise keep the
+    // whole launched application alive after the test.
+    ~LaunchedApp() {
+        if (platform.lastWebView) {
+            platform.lastWebView->evaluations.clear();
+            platform.lastWebView->asyncCalls.clear();
+            platform.lastWebView->snapshots.clear();
+        }
+    }
+    LaunchedApp(const LaunchedApp&) = delete;
+    LaunchedApp& operator=(const LaunchedApp&) = delete;
+
     static CommandLine withOptions(LaunchOptions::Dictionary arguments) {
         CommandLine line;
         line.launchOptions = std::move(arguments);
