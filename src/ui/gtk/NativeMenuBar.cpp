@@ -225,8 +225,18 @@ void NativeMenuBar::attachTo(GtkWindow* window) {
     }
     WindowShortcuts::add(window, unclaimed, alive_);
 
-    windows_.push_back({GObjectRef<GtkWindow>::retain(window), {}});
-    watchMenuOpenings(windows_.back());
+    windows_.push_back({GObjectRef<GtkWindow>::retain(window), {}, {}});
+    AttachedWindow& attached = windows_.back();
+    // The window makes its menu bar when it is shown, so the menus are found then.
+    attached.shown =
+        connect<void(GtkWidget*)>(GTK_WIDGET(window), "map", [this, window](GtkWidget*) {
+            for (AttachedWindow& each : windows_) {
+                if (each.window.get() == window) {
+                    watchMenuOpenings(each);
+                }
+            }
+        });
+    watchMenuOpenings(attached);
     validate();
 }
 
@@ -242,14 +252,18 @@ void NativeMenuBar::watchMenuOpenings(AttachedWindow& attached) {
     if (bar == nullptr) {
         return;
     }
-    // Each title of the bar holds its menu as a popover; showing one is the menu opening.
+    // Each title of the bar holds its menu as a popover; one turning visible is a menu opening.
     for (GtkWidget* title = gtk_widget_get_first_child(bar); title != nullptr;
          title = gtk_widget_get_next_sibling(title)) {
         for (GtkWidget* child = gtk_widget_get_first_child(title); child != nullptr;
              child = gtk_widget_get_next_sibling(child)) {
             if (GTK_IS_POPOVER(child)) {
-                attached.menuOpenings.push_back(
-                    connect<void(GtkWidget*)>(child, "show", [this](GtkWidget*) { validate(); }));
+                attached.menuOpenings.push_back(connect<void(GObject*, GParamSpec*)>(
+                    G_OBJECT(child), "notify::visible", [this](GObject* popover, GParamSpec*) {
+                        if (gtk_widget_get_visible(GTK_WIDGET(popover))) {
+                            validate();
+                        }
+                    }));
             }
         }
     }

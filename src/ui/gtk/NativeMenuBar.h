@@ -55,6 +55,7 @@ class NativeMenuBar {
     };
     struct AttachedWindow {
         GObjectRef<GtkWindow> window;
+        SignalConnection shown;
         std::vector<SignalConnection> menuOpenings;
     };
 
