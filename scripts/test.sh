@@ -47,8 +47,10 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # The whole program: GTK, GLib and WebKit keep memory they never free until the process ends,
 # so leak detection is off (detect_leaks=0) for this run only. Use of freed memory, overflows
 # and undefined behaviour still end the program, which fails the test. The sanitized program
-# is slower, so the suite's time-outs are scaled.
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 QM_E2E_TIMEOUT_SCALE=3 \
+# is slower, so the suite's time-outs are scaled. One UBSan check is suppressed, for the reason
+# given in the suppressions file: JavaScriptCore, built without RTTI, trips it.
+ASAN_OPTIONS=detect_leaks=0 QM_E2E_TIMEOUT_SCALE=3 \
+    UBSAN_OPTIONS=print_stacktrace=1:suppressions="$PWD/tests/e2e/ubsan-suppressions.txt" \
     ctest --test-dir build-asan --output-on-failure --timeout 1800 -L e2e
 
 step "Short fuzz runs"

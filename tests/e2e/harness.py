@@ -312,6 +312,15 @@ def web_processes(pid):
             if process_name(child) == WEB_PROCESS_NAME[:15]]
 
 
+def address_sanitized(pid):
+    """Whether a running process carries AddressSanitizer's runtime."""
+    try:
+        with open("/proc/%d/maps" % pid) as maps:
+            return any("libasan" in line for line in maps)
+    except OSError:
+        return False
+
+
 def rss(pid):
     """The resident memory of a process in bytes, or None once it is gone."""
     try:

@@ -10,8 +10,8 @@ import sys
 import time
 import unittest
 
-from harness import (AppTestCase, press, rss, tearDownModule, wait_until,  # noqa: F401
-                     web_processes, x11_windows)
+from harness import (AppTestCase, address_sanitized, press, rss,  # noqa: F401
+                     tearDownModule, wait_until, web_processes, x11_windows)
 
 MiB = 1024 * 1024
 KILLS = 20
@@ -150,7 +150,10 @@ class WebProcessKills(AppTestCase):
 
         lines = running.lines()
         self.assertEqual(sum(line.startswith("shell: loaded") for line in lines), 1, lines)
-        self.assertLess(memory_last - memory_first, 100 * MiB, self.context())
+        # AddressSanitizer holds freed memory back (its quarantine, 256 MiB) to catch late uses,
+        # so under it the growth says nothing; the plain build's run checks the bound.
+        if not address_sanitized(running.pid):
+            self.assertLess(memory_last - memory_first, 100 * MiB, self.context())
 
         here = len(running.lines())
         self.menu_command("ctrl+n")

@@ -66,8 +66,11 @@ void show(const platform::Alert& alert, GtkWindow* parent, platform::AlertComple
         GTK_DIALOG(dialog), "response", [answer](GtkDialog* dialog, int response) {
             int code = response >= 0 ? platform::AlertFirstButtonReturn + response
                                      : platform::AlertNoButtonReturn;
+            // Destroying the dialog frees this handler with everything it holds, while it runs:
+            // what is needed afterwards is taken out first.
+            auto answered = answer;
             gtk_window_destroy(GTK_WINDOW(dialog));
-            (*answer)(code);
+            (*answered)(code);
         });
     gtk_window_present(GTK_WINDOW(dialog));
 }
