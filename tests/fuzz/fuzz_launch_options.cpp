@@ -76,7 +76,11 @@ void checkReaders(const LaunchOptions::Dictionary& pairs) {
         require(LaunchOptions::isTruthy(*text) == truthyWord(*text), "isTruthy is wrong");
     }
     require(options.automationMode() == shellKey, "automation mode without a Shell key or back");
-    require(!options.text("\x01 never a key") && !options.truthy("\x01 never a key"),
+    std::string missing = "ShellMissing";
+    while (pairs.contains(missing)) {
+        missing += '+';
+    }
+    require(!options.text(missing) && !options.truthy(missing) && !options.contains(missing),
             "a missing option reads as something");
 
     double seconds = qm::TestHooks::delay(options);
