@@ -27,6 +27,7 @@ TEST_F(Extraction, ArchivesWithAnythingButFilesFoldersAndInsideLinksAreRefusedWh
         const char* name;
         std::function<void(TestArchive&)> add;
         const char* reason;
+        std::string bytes = {};  // instead of the archive, when given
     } cases[] = {
         {"..", [](TestArchive& a) { a.file("../escaped", "x"); }, "climbs out"},
         {".. inside a path", [](TestArchive& a) { a.file("share/../../escaped", "x"); },
@@ -53,7 +54,10 @@ TEST_F(Extraction, ArchivesWithAnythingButFilesFoldersAndInsideLinksAreRefusedWh
          "not an executable file"},
         {"no info.json", [](TestArchive& a) { a = TestArchive().file("bin/quillmere", "", 0755); },
          "no readable share/quillmere/info.json"},
-        {"not an archive", [](TestArchive& a) { a = TestArchive(); }, "update archive"},
+        {"not an archive", [](TestArchive&) {}, "update archive", "this is not a tar file"},
+        // libarchive gives no error text for this one.
+        {"a damaged gzip header", [](TestArchive&) {}, "update archive",
+         std::string("\037\213\010\000\000\000\367+5\366;\000\001\000\377\027\020\323\377p", 20)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -62,10 +66,7 @@ TEST_F(Extraction, ArchivesWithAnythingButFilesFoldersAndInsideLinksAreRefusedWh
         // The good entries come first, so a single pass would already have written them.
         TestArchive archive = TestArchive::build("2", applicationId);
         c.add(archive);
-        std::string bytes = archive.bytes();
-        if (std::string(c.name) == "not an archive") {
-            bytes = "this is not a tar file";
-        }
+        std::string bytes = c.bytes.empty() ? archive.bytes() : c.bytes;
         offer("2", bytes);
         user_->choice = UpdateChoice::Install;
         auto before = snapshotTree(app_);

@@ -179,5 +179,36 @@ TEST_F(Feeds, ASkippedVersionIsOfferedOnlyWhenTheUserAsks) {
     EXPECT_EQ(runCycle(false), std::vector<std::string>{"found v3 (build 3)"});
 }
 
+// The key, the payload and the signature are base64 fields of the feed: each byte string has
+// one spelling, and only that one reads.
+TEST(Base64Text, ReadsOnlyTheOneSpellingOfEachByteString) {
+    struct Case {
+        const char* text;
+        std::optional<std::string> bytes;
+    } cases[] = {
+        {"", ""},
+        {"AA==", std::string(1, '\0')},
+        {"QUJD", "ABC"},
+        {"=", std::nullopt},
+        {"==", std::nullopt},
+        {"====", std::nullopt},
+        {"AB==", std::nullopt},  // bits past the last byte
+        {"AA", std::nullopt},    // no padding
+        {"AA==AA==", std::nullopt},
+        {"QUJD\n", std::nullopt},
+        {"w\x84"
+         "3d",
+         std::nullopt},  // libsodium reads some bytes above 0x7f as letters
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto read = Base64::decode(c.text);
+        ASSERT_EQ(read.has_value(), c.bytes.has_value());
+        if (read) {
+            EXPECT_EQ(std::string(read->begin(), read->end()), *c.bytes);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace qm::updates::test

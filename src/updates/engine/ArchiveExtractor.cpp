@@ -31,6 +31,12 @@ using Writer = std::unique_ptr<archive, WriterDeleter>;
 constexpr int extractFlags = ARCHIVE_EXTRACT_SECURE_SYMLINKS | ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                              ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS | ARCHIVE_EXTRACT_TIME;
 
+// libarchive may fail without saying why (a damaged gzip header, say): the text is then null.
+std::string errorText(archive* handle) {
+    const char* text = archive_error_string(handle);
+    return text != nullptr ? text : "unknown error";
+}
+
 // Only what a build archive is made of: tar, plain or compressed with gzip or xz.
 Result<Reader> openArchive(const std::string& path) {
     Reader reader(archive_read_new());
@@ -41,8 +47,7 @@ Result<Reader> openArchive(const std::string& path) {
     archive_read_support_filter_gzip(reader.get());
     archive_read_support_filter_xz(reader.get());
     if (archive_read_open_filename(reader.get(), path.c_str(), 64 * 1024) != ARCHIVE_OK) {
-        return Failure{std::string("the update archive can't be read: ") +
-                       archive_error_string(reader.get())};
+        return Failure{std::string("the update archive can't be read: ") + errorText(reader.get())};
     }
     return reader;
 }
@@ -157,8 +162,7 @@ Status ArchiveExtractor::inspect(const std::string& archivePath) {
         }
     }
     if (status != ARCHIVE_EOF) {
-        return Failure{std::string("the update archive is damaged: ") +
-                       archive_error_string(reader->get())};
+        return Failure{std::string("the update archive is damaged: ") + errorText(reader->get())};
     }
     if (!any) {
         return refused("it is empty");
@@ -217,7 +221,7 @@ Status ArchiveExtractor::unpackHere(const std::string& archivePath) {
         }
         archive_entry_set_pathname(entry, relative->c_str());
         if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) {
-            return refused(quoted(name) + ": " + archive_error_string(writer.get()));
+            return refused(quoted(name) + ": " + errorText(writer.get()));
         }
         if (archive_entry_size(entry) > 0) {
             const void* block = nullptr;
@@ -228,26 +232,23 @@ Status ArchiveExtractor::unpackHere(const std::string& archivePath) {
                    ARCHIVE_OK) {
                 if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) {
                     return Failure{"couldn't write " + quoted(name) + ": " +
-                                   archive_error_string(writer.get())};
+                                   errorText(writer.get())};
                 }
             }
             if (read != ARCHIVE_EOF) {
                 return Failure{"the update archive is damaged at " + quoted(name) + ": " +
-                               archive_error_string(reader->get())};
+                               errorText(reader->get())};
             }
         }
         if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) {
-            return Failure{"couldn't finish " + quoted(name) + ": " +
-                           archive_error_string(writer.get())};
+            return Failure{"couldn't finish " + quoted(name) + ": " + errorText(writer.get())};
         }
     }
     if (status != ARCHIVE_EOF) {
-        return Failure{std::string("the update archive is damaged: ") +
-                       archive_error_string(reader->get())};
+        return Failure{std::string("the update archive is damaged: ") + errorText(reader->get())};
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK) {
-        return Failure{std::string("couldn't finish unpacking: ") +
-                       archive_error_string(writer.get())};
+        return Failure{std::string("couldn't finish unpacking: ") + errorText(writer.get())};
     }
     return ok();
 }

@@ -14,6 +14,11 @@ std::optional<std::vector<std::uint8_t>> Base64::decode(std::string_view text) {
         return std::nullopt;
     }
     bytes.resize(length);
+    // libsodium also reads a lone "=" or "==" as no bytes, and some bytes above 0x7f as letters
+    // of the alphabet. Strict base64 has one spelling per byte string: only that one reads.
+    if (encode(bytes.data(), bytes.size()) != text) {
+        return std::nullopt;
+    }
     return bytes;
 }
 

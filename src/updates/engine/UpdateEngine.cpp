@@ -45,8 +45,8 @@ void UpdateEngine::onWorker(Job job, Then then) {
         try {
             *result = job();
         } catch (const std::exception& error) {
-            *result = Outcome(Failure{std::string("an internal error stopped the update: ") +
-                                      error.what()});
+            *result = Outcome(
+                Failure{std::string("an internal error stopped the update: ") + error.what()});
         }
         mainThread->post([weak, result, then] {
             if (auto self = weak.lock()) {
