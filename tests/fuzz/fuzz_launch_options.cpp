@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "app/CommandLine.h"
 #include "app/LaunchOptions.h"
 #include "automation/TestHooks.h"
 
@@ -58,6 +59,7 @@ void checkValuesAreArguments(const std::vector<std::string>& arguments,
     }
     for (const auto& [key, value] : pairs) {
         require(!key.empty(), "an option without a name");
+        require(!key.starts_with('-'), "a program option read as a launch option");
         require(value.is_string(), "a command-line value that is not text");
         std::string dashed = "-" + key;
         require(neighbours.contains({dashed, value.get_ref<const std::string&>()}),
@@ -100,12 +102,18 @@ void checkReaders(const LaunchOptions::Dictionary& pairs) {
     }
 }
 
+// The launch options the command line gives; the program's own options ("--help" and the
+// like) are read beside them.
+LaunchOptions::Dictionary launchPairs(const std::vector<std::string>& arguments) {
+    return qm::CommandLine::parse(arguments).launchOptions;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> arguments =
         splitAtNul(std::string_view(reinterpret_cast<const char*>(data), size));
-    auto pairs = LaunchOptions::parseCommandLine(arguments);
+    auto pairs = launchPairs(arguments);
     checkValuesAreArguments(arguments, pairs);
     checkReaders(pairs);
 
@@ -117,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string trailing = last.size() > 1 && last.front() == '-' ? last.substr(1) : "";
     auto later = arguments;
     later.insert(later.end(), {"", "-" + key, "later"});
-    auto overridden = LaunchOptions::parseCommandLine(later);
+    auto overridden = launchPairs(later);
     require(overridden.at(key) == "later", "a later pair did not win");
     for (const auto& [name, value] : pairs) {
         require(name == key || overridden.at(name) == value ||
@@ -129,6 +137,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // An earlier pair loses to every pair the arguments give, and shifts nothing.
     auto earlier = later;
     earlier.insert(earlier.begin(), {"-" + key, "earlier"});
-    require(LaunchOptions::parseCommandLine(earlier) == overridden, "an earlier pair won");
+    require(launchPairs(earlier) == overridden, "an earlier pair won");
     return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "FuzzCheck.h"
 #include "common/Text.h"
+#include "webhost/PageCall.h"
 #include "webhost/PageMessage.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } else if (message->payload->is_string()) {
             require(payload == message->payload->get<std::string>(), "string payload altered");
         }
-        require(qm::PageMessage::dispatchScript(
+        require(qm::PageCall::dispatchScript(
                     message->type,
                     nlohmann::json::array({message->payload ? *message->payload : nullptr}))
                     .has_value(),
@@ -30,6 +31,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(!qm::PageMessage::parse(qm::platform::ScriptMessage{std::nullopt}),
             "a message without text parsed");
 
-    (void)qm::PageMessage::integerValue(qm::platform::ScriptResult::value(body, body));
+    (void)qm::PageCall::integerValue(qm::platform::ScriptResult::value(body, body));
     return 0;
 }
