@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the seed archives of fuzz_archive_inspect: one build archive the extractor accepts,
+"""Writes the seed archives of fuzz_archive_check: one build archive the extractor accepts,
 in each compression it reads, and one for each kind of entry it refuses.
 
-Run it from anywhere; it replaces the files in corpus/fuzz_archive_inspect/.
+Run it from anywhere; it replaces the files in corpus/fuzz_archive_check/.
 """
 import gzip
 import io
@@ -10,7 +10,7 @@ import lzma
 import pathlib
 import tarfile
 
-SEEDS = pathlib.Path(__file__).resolve().parent / "corpus" / "fuzz_archive_inspect"
+SEEDS = pathlib.Path(__file__).resolve().parent / "corpus" / "fuzz_archive_check"
 BLOCK = 512
 
 
