@@ -19,10 +19,10 @@ std::optional<Launcher::Answer> Launcher::answerWithoutRunning(const CommandLine
         case CommandLine::Request::Help:
             return Answer{CommandLine::exitSuccess, CommandLine::usage(program), {}};
         case CommandLine::Request::Version:
-            return Answer{
-                CommandLine::exitSuccess,
-                bundle.infoText("DisplayVersion") + " (" + bundle.infoText("BuildVersion") + ")\n",
-                {}};
+            return Answer{CommandLine::exitSuccess,
+                          bundle.infoDictionary().displayVersion() + " (" +
+                              bundle.infoDictionary().buildVersion() + ")\n",
+                          {}};
         case CommandLine::Request::UsageError:
             break;
     }
@@ -53,7 +53,8 @@ bool Launcher::softwareRendering(const std::string& setting, platform::Graphics&
 }
 
 int Launcher::run(platform::Platform& platform, const CommandLine& commandLine) {
-    bool software = softwareRendering(platform.bundle().infoText("Rendering"), platform.graphics());
+    const InformationDictionary& info = platform.bundle().infoDictionary();
+    bool software = softwareRendering(info.rendering(), platform.graphics());
     if (software) {
         platform.graphics().useSoftwareRendering();
     }
@@ -63,8 +64,7 @@ int Launcher::run(platform::Platform& platform, const CommandLine& commandLine) 
     auto delegate = std::make_shared<AppDelegate>(platform, commandLine, software);
     delegates->push_back(delegate);
     platform.application().setDelegate(delegate);
-    return platform.application().run(platform.bundle().infoText("ApplicationId"),
-                                      instancePolicy(commandLine));
+    return platform.application().run(info.applicationId(), instancePolicy(commandLine));
 }
 
 }  // namespace qm

@@ -40,7 +40,7 @@ std::string InformationDictionary::name() const {
     return named.empty() ? std::string(defaultName) : named;
 }
 
-std::string InformationDictionary::text(const std::string& key) const {
+std::string InformationDictionary::text(const char* key) const {
     auto found = values.find(key);
     return found != values.end() && found->is_string() ? found->get<std::string>() : std::string();
 }

@@ -21,15 +21,29 @@ struct InformationDictionary {
     // The name people read when the dictionary has none.
     static constexpr std::string_view defaultName = "Quillmere";
 
-    // An entry that is text; empty when it is missing or is something else (a number, say).
-    std::string text(const std::string& key) const;
-    // The application's name ("Name"), or the default one.
+    // Each entry read by name; the keys are spelled nowhere else. An entry that is missing or
+    // is something else than text (a number, say) reads as empty.
+    // The desktop's id of the application: its entry's, its icon's and its windows'.
+    std::string applicationId() const { return text("ApplicationId"); }
+    // The name people read ("Name"), or the default one.
     std::string name() const;
+    // The version people read ("0.1.0") and the build the updater compares ("1").
+    std::string displayVersion() const { return text("DisplayVersion"); }
+    std::string buildVersion() const { return text("BuildVersion"); }
+    // "software", "hardware", or anything else to leave it to the display.
+    std::string rendering() const { return text("Rendering"); }
+    // The signed update feed: its https address and the base64 of its Ed25519 public key.
+    std::string updateFeedURL() const { return text("UpdateFeedURL"); }
+    std::string updatePublicKey() const { return text("UpdatePublicKey"); }
 
     nlohmann::json values = nlohmann::json::object();
     // Why the file was not used ("<path>: not a JSON object"), worth one line to whoever reads
     // diagnostics; absent when it was read.
     std::optional<std::string> problem;
+
+  private:
+    // An entry that is text; empty when it is missing or is something else.
+    std::string text(const char* key) const;
 };
 
 }  // namespace qm

@@ -17,10 +17,6 @@ class Bundle {
     virtual std::optional<std::string> pathForResource(const std::string& name,
                                                        const std::string& extension) const = 0;
     virtual const InformationDictionary& infoDictionary() const = 0;
-
-    // An entry of the information dictionary that is text; empty when it is missing or is
-    // something else (a number, say).
-    std::string infoText(const std::string& key) const { return infoDictionary().text(key); }
 };
 
 }  // namespace qm::platform

@@ -21,8 +21,8 @@ platform::UpdaterOptions Updater::frameworkOptions() const {
 }
 
 bool Updater::hasUpdateFeed() const {
-    const platform::Bundle& bundle = platform_.bundle();
-    return !bundle.infoText(feedURLKey).empty() && !bundle.infoText(publicKeyKey).empty();
+    const InformationDictionary& info = platform_.bundle().infoDictionary();
+    return !info.updateFeedURL().empty() && !info.updatePublicKey().empty();
 }
 
 void Updater::start() {

@@ -25,9 +25,6 @@ class Updater final : public platform::UpdaterDelegate,
                       public menus::MenuTarget,
                       public std::enable_shared_from_this<Updater> {
   public:
-    // The information dictionary's entries that declare a feed.
-    static constexpr const char* feedURLKey = "UpdateFeedURL";
-    static constexpr const char* publicKeyKey = "UpdatePublicKey";
     static constexpr const char* checkForUpdatesAction = "checkForUpdates:";
 
     // A newly installed build starts with `relaunchArguments`.

@@ -53,19 +53,18 @@ Status StagedBuild::verify(const std::string& stagingFolder, const std::string& 
                            const std::string& applicationId, const Version& build) {
     auto info =
         InformationDictionary::load(ApplicationFolder::informationDictionaryIn(stagingFolder));
-    auto text = [&info](const char* key) { return info.text(key); };
     if (info.problem) {
         return Failure{"the update archive has no readable " +
                        std::string(ApplicationFolder::resources) + "/" +
                        std::string(ApplicationFolder::informationDictionary)};
     }
-    if (text("ApplicationId") != applicationId) {
-        return Failure{"the update archive holds another application (" + text("ApplicationId") +
+    if (info.applicationId() != applicationId) {
+        return Failure{"the update archive holds another application (" + info.applicationId() +
                        ")"};
     }
-    auto unpacked = Version::parse(text("BuildVersion"));
+    auto unpacked = Version::parse(info.buildVersion());
     if (!unpacked || !(*unpacked == build)) {
-        return Failure{"the update archive holds build " + text("BuildVersion") +
+        return Failure{"the update archive holds build " + info.buildVersion() +
                        " instead of build " + build.text()};
     }
     struct stat program {};

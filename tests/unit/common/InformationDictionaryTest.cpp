@@ -42,11 +42,11 @@ TEST(InformationDictionary, EntriesOfTheWrongTypeReadAsMissing) {
         "info.json",
         R"({"Name": 5, "DisplayVersion": [], "UpdateFeedURL": {}, "BuildVersion": "7"})"));
     EXPECT_FALSE(dictionary.problem);
-    EXPECT_EQ(dictionary.text("Name"), "");
-    EXPECT_EQ(dictionary.text("DisplayVersion"), "");
-    EXPECT_EQ(dictionary.text("UpdateFeedURL"), "");
-    EXPECT_EQ(dictionary.text("Missing"), "");
-    EXPECT_EQ(dictionary.text("BuildVersion"), "7");
+    EXPECT_EQ(dictionary.name(), InformationDictionary::defaultName);
+    EXPECT_EQ(dictionary.displayVersion(), "");
+    EXPECT_EQ(dictionary.updateFeedURL(), "");
+    EXPECT_EQ(dictionary.applicationId(), "");
+    EXPECT_EQ(dictionary.buildVersion(), "7");
 }
 
 }  // namespace

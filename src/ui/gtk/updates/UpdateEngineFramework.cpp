@@ -24,12 +24,12 @@ UpdateEngineFramework::UpdateEngineFramework(NativeApplication& application,
 updates::UpdateEngineConfig UpdateEngineFramework::config(bool automaticChecks) const {
     const InformationDictionary& info = bundle_.infoDictionary();
     updates::UpdateEngineConfig config;
-    config.feedURL = info.text(Updater::feedURLKey);
-    config.publicKey = info.text(Updater::publicKeyKey);
-    config.applicationId = info.text("ApplicationId");
+    config.feedURL = info.updateFeedURL();
+    config.publicKey = info.updatePublicKey();
+    config.applicationId = info.applicationId();
     config.applicationName = info.name();
-    config.buildVersion = info.text("BuildVersion");
-    config.displayVersion = info.text("DisplayVersion");
+    config.buildVersion = info.buildVersion();
+    config.displayVersion = info.displayVersion();
 
     // The folder an install replaces, its links resolved.
     std::error_code error;
