@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/ApplicationFolder.h"
+#include "common/Diagnostics.h"
 
 namespace qm::gtk {
 
@@ -17,7 +18,7 @@ FolderBundle::FolderBundle(std::string resourcePath)
       info_(InformationDictionary::load(
           (fs::path(resourcePath_) / ApplicationFolder::informationDictionary).string())) {
     if (info_.problem) {
-        g_printerr("quillmere: ignoring %s\n", info_.problem->c_str());
+        Diagnostics::print("ignoring " + *info_.problem);
     }
 }
 

@@ -2,10 +2,13 @@
 
 #include <syslog.h>
 
+#include "common/ApplicationFolder.h"
+
 namespace qm::gtk {
 
 Syslog::Syslog() {
-    openlog("quillmere", LOG_PID | LOG_PERROR, LOG_USER);
+    // The ident must outlive the log; the program's name is a constant.
+    openlog(ApplicationFolder::programName.data(), LOG_PID | LOG_PERROR, LOG_USER);
 }
 
 void Syslog::log(const std::string& line) {

@@ -1,12 +1,12 @@
 #include "ui/gtk/updates/UpdateRelauncher.h"
 
-#include <glib.h>
 #include <unistd.h>
 
 #include <linux/close_range.h>
 #include <cerrno>
 #include <cstring>
 
+#include "common/Diagnostics.h"
 #include "ui/gtk/NativeApplication.h"
 
 namespace qm::gtk {
@@ -36,8 +36,7 @@ void UpdateRelauncher::exec(const std::string& executable,
     // The new build inherits standard input, output and error, and nothing else of ours.
     ::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     ::execv(executable.c_str(), argv.data());
-    g_printerr("quillmere: couldn't start the new build %s: %s\n", executable.c_str(),
-               std::strerror(errno));
+    Diagnostics::print("couldn't start the new build " + executable + ": " + std::strerror(errno));
 }
 
 }  // namespace qm::gtk
