@@ -56,7 +56,8 @@ void AppDelegate::applicationWillFinishLaunching() {
             };
         }
     }
-    platform_.application().setMainMenu(menus::Menus::makeMainMenu(sink, *updater_, developer));
+    platform_.application().setMainMenu(
+        menus::Menus::makeMainMenu(applicationName(), sink, *updater_, developer));
 }
 
 void AppDelegate::sendMenuCommand(const std::string& command,
@@ -101,7 +102,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     auto window = platform_.makeWindow(
         {{0, 0}, {1024, 768}}, StyleMaskTitled | StyleMaskClosable | StyleMaskMiniaturizable);
     window_ = std::make_shared<ShellWindow>(window, options_->automationMode());
-    window->setTitle("Quillmere");
+    window->setTitle(applicationName());
     window->setBackgroundColor(backgroundColor);
     window->setContentView(shell_->webView());
     window->setDelegate(weak_from_this());
@@ -123,6 +124,10 @@ void AppDelegate::applicationDidFinishLaunching() {
                                             }
                                         });
     }
+}
+
+std::string AppDelegate::applicationName() const {
+    return platform_.bundle().infoDictionary().name();
 }
 
 void AppDelegate::applicationWillTerminate() {
@@ -211,7 +216,7 @@ bool AppDelegate::answerIsActive(const std::optional<nlohmann::json>& payload) {
 void AppDelegate::showQuitAlert() {
     platform::Alert alert;
     alert.style = platform::AlertStyle::Warning;
-    alert.messageText = "Quit Quillmere?";
+    alert.messageText = "Quit " + applicationName() + "?";
     alert.informativeText = "A match is in progress. Are you sure you want to quit?";
     alert.buttons = {{"Quit", "", true}, {"Cancel", "\r", false}};
     std::weak_ptr<AppDelegate> weak = weak_from_this();

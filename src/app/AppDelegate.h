@@ -69,6 +69,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
     static bool answerIsActive(const std::optional<nlohmann::json>& payload);
 
   private:
+    // The name people read ("Quillmere"): the window's title and the texts that name the game.
+    std::string applicationName() const;
     void showQuitAlert();
     // Quitting is decided: the next termination request passes at once.
     void decideToQuit();

@@ -1,6 +1,7 @@
 #include "menus/Menus.h"
 
 #include <array>
+#include <span>
 
 #include "menus/RadioGroup.h"
 #include "updates/Updater.h"
@@ -9,38 +10,216 @@ namespace qm::menus {
 
 namespace {
 
-std::shared_ptr<ActionItem> actionItem(const std::string& title, const std::string& key,
-                                       ActionItem::Handler handler) {
-    return std::make_shared<ActionItem>(title, key, std::move(handler));
-}
+constexpr unsigned Cmd = ModifierCommand;
 
-std::shared_ptr<MenuItem> separator() {
-    return MenuItem::separatorItem();
-}
-
-// The developer's items: reload, a hidden second key for it, and the inspector.
-std::vector<std::shared_ptr<MenuItem>> developerItems(const DeveloperCommands& commands) {
-    auto run = [](std::function<void()> command) {
-        return [command = std::move(command)](ActionItem&) {
-            if (command) {
-                command();
-            }
-        };
+// One place of a menu, as data: the menus read as their tables do.
+struct Row {
+    enum class Kind {
+        Standard,  // a standard action with no target of its own
+        Command,   // sends a command to the page
+        Option,    // flips its own mark, then sends it
+        Separator,
+        Difficulty,  // the "Difficulty" holder and its radio group of levels
+        Updates,     // "Check for Updates…", made by the Updater
+        Services,    // the empty "Services" menu
+        Developer,   // a developer's session's items; nothing in a player's run
     };
-    std::vector<std::shared_ptr<MenuItem>> items = {MenuItem::separatorItem()};
-    items.push_back(actionItem("Reload", "r", run(commands.reload)));
-    // A hidden item keeps its key: F5 reloads too, without a second line in the menu.
-    auto reloadKey = actionItem("Reload", "F5", run(commands.reload));
-    reloadKey->setKeyEquivalentModifierMask(0);
-    reloadKey->setHidden(true);
-    items.push_back(reloadKey);
-    if (commands.showInspector) {
-        auto inspector = actionItem("Web Inspector", "i", run(commands.showInspector));
-        inspector->setKeyEquivalentModifierMask(ModifierShift | ModifierCommand);
-        items.push_back(inspector);
-    }
-    return items;
+    Kind kind = Kind::Separator;
+    std::string_view title;
+    // The title is followed by the application's name: "Quit" reads "Quit Quillmere".
+    bool named = false;
+    std::string_view key;
+    unsigned mask = Cmd;
+    StandardAction action = StandardAction::Terminate;
+    std::string_view command;
+    ControlState state = ControlState::Off;
+};
+
+constexpr Row standard(std::string_view title, StandardAction action, std::string_view key = "",
+                       unsigned mask = Cmd) {
+    return {Row::Kind::Standard, title, false, key, mask, action, {}, ControlState::Off};
 }
+constexpr Row named(Row row) {
+    row.named = true;
+    return row;
+}
+constexpr Row command(std::string_view title, std::string_view command, std::string_view key = "") {
+    return {Row::Kind::Command, title, false, key, Cmd, {}, command, ControlState::Off};
+}
+constexpr Row option(std::string_view title, std::string_view command, ControlState state) {
+    return {Row::Kind::Option, title, false, "", Cmd, {}, command, state};
+}
+constexpr Row only(Row::Kind kind) {
+    return {kind, {}, false, {}, Cmd, {}, {}, ControlState::Off};
+}
+constexpr Row separatorRow = only(Row::Kind::Separator);
+
+using SA = StandardAction;
+
+constexpr Row applicationRows[] = {
+    named(standard("About", SA::OrderFrontStandardAboutPanel)),
+    only(Row::Kind::Updates),
+    separatorRow,
+    only(Row::Kind::Services),
+    separatorRow,
+    named(standard("Hide", SA::Hide, "h")),
+    standard("Hide Others", SA::HideOtherApplications, "h", ModifierOption | Cmd),
+    standard("Show All", SA::UnhideAllApplications),
+    separatorRow,
+    named(standard("Quit", SA::Terminate, "q")),
+};
+constexpr Row fileRows[] = {
+    command("New Game", "new-game", "n"),
+    separatorRow,
+    only(Row::Kind::Difficulty),
+    separatorRow,
+    standard("Close Window", SA::PerformClose, "w"),
+};
+constexpr Row editRows[] = {
+    standard("Undo", SA::Undo, "z"),
+    standard("Redo", SA::Redo, "z", ModifierShift | Cmd),
+    separatorRow,
+    standard("Cut", SA::Cut, "x"),
+    standard("Copy", SA::Copy, "c"),
+    standard("Paste", SA::Paste, "v"),
+    standard("Select All", SA::SelectAll, "a"),
+};
+constexpr Row optionRows[] = {
+    option("Sound", "sound", ControlState::On),
+    option("Animate Cards", "animate-cards", ControlState::On),
+    option("Keep Cards Sorted", "keep-sorted", ControlState::On),
+    option("Auto Coup Fourre", "auto-coup", ControlState::On),
+    separatorRow,
+    option("Gin Rummy Rules", "gin-rummy", ControlState::Off),
+};
+constexpr Row viewRows[] = {
+    command("Scores", "show-scores", "s"),
+    command("Card Counts", "show-card-counts", "k"),
+    only(Row::Kind::Developer),
+};
+constexpr Row windowRows[] = {standard("Minimize", SA::PerformMiniaturize, "m")};
+constexpr Row helpRows[] = {
+    command("How to Play", "help"),
+    named(command("About", "about")),
+};
+
+// The menu bar: each menu's title (the application menu's is the application's name), its
+// rows, and what the menu is registered as.
+struct MenuTable {
+    std::string_view title;
+    std::span<const Row> rows;
+    MenuRole role = MenuRole::None;
+};
+constexpr MenuTable menuBar[] = {
+    {{}, applicationRows},
+    {"File", fileRows},
+    {"Edit", editRows},
+    {"Options", optionRows},
+    {"View", viewRows},
+    {"Window", windowRows, MenuRole::Windows},
+    {"Help", helpRows, MenuRole::Help},
+};
+
+// The difficulty levels; a level is its place in this list.
+constexpr std::array<std::string_view, 4> levels = {"Moron", "Basic", "Advanced", "Expert"};
+constexpr std::size_t initialLevel = 2;
+
+// What the rows are made with.
+struct Builder {
+    const std::string& applicationName;
+    const MenuCommandSink& sink;
+    Updater& updater;
+    const std::optional<DeveloperCommands>& developer;
+
+    std::string title(const Row& row) const {
+        return row.named ? std::string(row.title) + " " + applicationName : std::string(row.title);
+    }
+
+    void add(const Row& row, std::vector<std::shared_ptr<MenuItem>>& items) const {
+        using Kind = Row::Kind;
+        switch (row.kind) {
+            case Kind::Standard:
+                items.push_back(
+                    Menus::standardItem(title(row), row.action, std::string(row.key), row.mask));
+                return;
+            case Kind::Command:
+                items.push_back(actionItem(title(row), row.key,
+                                           Menus::commandHandler(sink, std::string(row.command))));
+                return;
+            case Kind::Option: {
+                auto item = actionItem(title(row), row.key,
+                                       Menus::optionHandler(sink, std::string(row.command)));
+                item->setShowsState(true);
+                item->setState(row.state);
+                items.push_back(item);
+                return;
+            }
+            case Kind::Separator:
+                items.push_back(MenuItem::separatorItem());
+                return;
+            case Kind::Difficulty:
+                items.push_back(difficultyHolder());
+                return;
+            case Kind::Updates:
+                items.push_back(updater.makeCheckForUpdatesItem());
+                return;
+            case Kind::Services:
+                items.push_back(Menus::makeServicesItem());
+                return;
+            case Kind::Developer:
+                if (developer) {
+                    addDeveloperItems(*developer, items);
+                }
+                return;
+        }
+    }
+
+    static std::shared_ptr<ActionItem> actionItem(const std::string& title, std::string_view key,
+                                                  ActionItem::Handler handler) {
+        return std::make_shared<ActionItem>(title, std::string(key), std::move(handler));
+    }
+
+    std::shared_ptr<MenuItem> difficultyHolder() const {
+        std::vector<std::shared_ptr<ActionItem>> members;
+        for (std::size_t level = 0; level < levels.size(); ++level) {
+            members.push_back(
+                actionItem(std::string(levels[level]), "",
+                           Menus::difficultyHandler(sink, static_cast<std::int64_t>(level))));
+        }
+        Menus::makeRadioGroup(members, initialLevel);
+        auto menu = std::make_shared<Menu>("Difficulty");
+        for (const auto& member : members) {
+            menu->addItem(member);
+        }
+        auto holder = std::make_shared<MenuItem>("Difficulty", "", "");
+        holder->setSubmenu(menu);
+        return holder;
+    }
+
+    // Reload (Ctrl+R, and F5 as browsers have it, through a hidden item that keeps its key),
+    // and the Web Inspector when the session has it.
+    static void addDeveloperItems(const DeveloperCommands& commands,
+                                  std::vector<std::shared_ptr<MenuItem>>& items) {
+        auto run = [](std::function<void()> command) {
+            return [command = std::move(command)](ActionItem&) {
+                if (command) {
+                    command();
+                }
+            };
+        };
+        items.push_back(MenuItem::separatorItem());
+        items.push_back(actionItem("Reload", "r", run(commands.reload)));
+        auto reloadKey = actionItem("Reload", "F5", run(commands.reload));
+        reloadKey->setKeyEquivalentModifierMask(0);
+        reloadKey->setHidden(true);
+        items.push_back(reloadKey);
+        if (commands.showInspector) {
+            auto inspector = actionItem("Web Inspector", "i", run(commands.showInspector));
+            inspector->setKeyEquivalentModifierMask(ModifierShift | ModifierCommand);
+            items.push_back(inspector);
+        }
+    }
+};
 
 }  // namespace
 
@@ -52,86 +231,19 @@ std::shared_ptr<MenuItem> Menus::standardItem(const std::string& title, Standard
     return item;
 }
 
-std::shared_ptr<Menu> Menus::makeMainMenu(const MenuCommandSink& sink, Updater& updater,
+std::shared_ptr<Menu> Menus::makeMainMenu(const std::string& applicationName,
+                                          const MenuCommandSink& sink, Updater& updater,
                                           const std::optional<DeveloperCommands>& developer) {
+    Builder builder{applicationName, sink, updater, developer};
     auto mainMenu = std::make_shared<Menu>();
-
-    auto about = standardItem("About Quillmere", StandardAction::OrderFrontStandardAboutPanel, "",
-                              ModifierCommand);
-    auto checkForUpdates = updater.makeCheckForUpdatesItem();
-    addMenu("Quillmere",
-            {about, checkForUpdates, separator(), makeServicesItem(), separator(),
-             standardItem("Hide Quillmere", StandardAction::Hide, "h", ModifierCommand),
-             standardItem("Hide Others", StandardAction::HideOtherApplications, "h",
-                          ModifierOption | ModifierCommand),
-             standardItem("Show All", StandardAction::UnhideAllApplications, "", ModifierCommand),
-             separator(),
-             standardItem("Quit Quillmere", StandardAction::Terminate, "q", ModifierCommand)},
-            *mainMenu);
-
-    static constexpr std::array<const char*, 4> levels = {"Moron", "Basic", "Advanced", "Expert"};
-    std::vector<std::shared_ptr<ActionItem>> difficulty;
-    for (std::size_t level = 0; level < levels.size(); ++level) {
-        difficulty.push_back(actionItem(levels[level], "",
-                                        difficultyHandler(sink, static_cast<std::int64_t>(level))));
+    for (const MenuTable& table : menuBar) {
+        std::vector<std::shared_ptr<MenuItem>> items;
+        for (const Row& row : table.rows) {
+            builder.add(row, items);
+        }
+        std::string title = table.title.empty() ? applicationName : std::string(table.title);
+        addMenu(title, items, *mainMenu)->setRole(table.role);
     }
-    makeRadioGroup(difficulty, 2);
-    auto difficultyHolder = std::make_shared<MenuItem>("Difficulty", "", "");
-    auto difficultyMenu = std::make_shared<Menu>("Difficulty");
-    for (const auto& item : difficulty) {
-        difficultyMenu->addItem(item);
-    }
-    difficultyHolder->setSubmenu(difficultyMenu);
-
-    addMenu("File",
-            {actionItem("New Game", "n", commandHandler(sink, "new-game")), separator(),
-             difficultyHolder, separator(),
-             standardItem("Close Window", StandardAction::PerformClose, "w", ModifierCommand)},
-            *mainMenu);
-
-    addMenu("Edit",
-            {standardItem("Undo", StandardAction::Undo, "z", ModifierCommand),
-             standardItem("Redo", StandardAction::Redo, "z", ModifierShift | ModifierCommand),
-             separator(), standardItem("Cut", StandardAction::Cut, "x", ModifierCommand),
-             standardItem("Copy", StandardAction::Copy, "c", ModifierCommand),
-             standardItem("Paste", StandardAction::Paste, "v", ModifierCommand),
-             standardItem("Select All", StandardAction::SelectAll, "a", ModifierCommand)},
-            *mainMenu);
-
-    auto option = [&](const char* title, const char* command, ControlState state) {
-        auto item = actionItem(title, "", optionHandler(sink, command));
-        item->setShowsState(true);
-        item->setState(state);
-        return item;
-    };
-    addMenu("Options",
-            {option("Sound", "sound", ControlState::On),
-             option("Animate Cards", "animate-cards", ControlState::On),
-             option("Keep Cards Sorted", "keep-sorted", ControlState::On),
-             option("Auto Coup Fourre", "auto-coup", ControlState::On), separator(),
-             option("Gin Rummy Rules", "gin-rummy", ControlState::Off)},
-            *mainMenu);
-
-    std::vector<std::shared_ptr<MenuItem>> view = {
-        actionItem("Scores", "s", commandHandler(sink, "show-scores")),
-        actionItem("Card Counts", "k", commandHandler(sink, "show-card-counts"))};
-    if (developer) {
-        auto extra = developerItems(*developer);
-        view.insert(view.end(), extra.begin(), extra.end());
-    }
-    addMenu("View", view, *mainMenu);
-
-    auto window = addMenu(
-        "Window",
-        {standardItem("Minimize", StandardAction::PerformMiniaturize, "m", ModifierCommand)},
-        *mainMenu);
-    window->setRole(MenuRole::Windows);
-
-    auto help = addMenu("Help",
-                        {actionItem("How to Play", "", commandHandler(sink, "help")),
-                         actionItem("About Quillmere", "", commandHandler(sink, "about"))},
-                        *mainMenu);
-    help->setRole(MenuRole::Help);
     return mainMenu;
 }
 

@@ -30,9 +30,10 @@ struct DeveloperCommands {
 class Menus {
   public:
     // The seven menus, in order: the application menu, File, Edit, Options, View, Window
-    // and Help. Nothing is sent to the page while building.
+    // and Help. The application menu's title, and the items that name the application ("Quit
+    // Quillmere"), carry `applicationName`. Nothing is sent to the page while building.
     static std::shared_ptr<Menu> makeMainMenu(
-        const MenuCommandSink& sink, Updater& updater,
+        const std::string& applicationName, const MenuCommandSink& sink, Updater& updater,
         const std::optional<DeveloperCommands>& developer = std::nullopt);
 
     // An item with no target of its own, which sends a standard action.

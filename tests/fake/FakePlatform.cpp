@@ -9,29 +9,14 @@ namespace qm::fake {
 
 void FakeApplication::terminate(TerminationCompletion completion) {
     ++terminateRequests;
-    if (terminated) {
-        return;
-    }
-    if (completion) {
-        waiting.push_back(std::move(completion));
-    }
     auto delegate = delegate_.lock();
-    if (delegate && delegate->applicationShouldTerminate() != TerminateReply::Now) {
-        return;
-    }
-    if (delegate) {
-        delegate->applicationWillTerminate();
-    }
-    terminated = true;
-    for (auto& done : std::exchange(waiting, {})) {
-        done(TerminationOutcome::Quit);
+    if (termination_.request(delegate.get(), std::move(completion))) {
+        terminated = true;
     }
 }
 
 void FakeApplication::terminationCancelled() {
-    for (auto& done : std::exchange(waiting, {})) {
-        done(TerminationOutcome::Cancelled);
-    }
+    termination_.cancelled();
 }
 
 int FakeApplication::run(const std::string& applicationId, InstancePolicy policy) {

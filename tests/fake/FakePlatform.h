@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/TerminationRequests.h"
 #include "platform/Platform.h"
 
 namespace qm::fake {
@@ -56,8 +57,8 @@ using platform::WebViewConfiguration;
 using platform::Window;
 using platform::WindowDelegate;
 
-// Terminates as the real one does: a request the delegate answers Cancel waits, with its
-// completion, until the delegate ends it one way or the other.
+// Terminates as the real one does, through the same bookkeeping: a request the delegate answers
+// Cancel waits, with its completion, until the delegate ends it one way or the other.
 class FakeApplication final : public Application {
   public:
     void setDelegate(std::weak_ptr<ApplicationDelegate> delegate) override { delegate_ = delegate; }
@@ -70,13 +71,14 @@ class FakeApplication final : public Application {
     bool prohibited = false;
     std::shared_ptr<menus::Menu> mainMenu;
     int terminateRequests = 0;
+    // The main loop would have stopped.
     bool terminated = false;
-    std::vector<TerminationCompletion> waiting;
     std::optional<std::string> ranWithId;
     std::optional<InstancePolicy> ranWithPolicy;
 
   private:
     std::weak_ptr<ApplicationDelegate> delegate_;
+    TerminationRequests termination_;
 };
 
 class FakeScreens final : public Screens {

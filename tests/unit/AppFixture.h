@@ -15,7 +15,9 @@ using Options = LaunchOptions::Dictionary;
 struct LaunchedApp {
     explicit LaunchedApp(LaunchOptions::Dictionary arguments = {})
         : LaunchedApp(withOptions(std::move(arguments))) {}
-    explicit LaunchedApp(CommandLine commandLine) {
+    // `info`: the information dictionary's entries, when a test needs others than none.
+    explicit LaunchedApp(CommandLine commandLine, nlohmann::json info = nlohmann::json::object()) {
+        platform.fakeBundle.info.values = std::move(info);
         delegate = std::make_shared<AppDelegate>(platform, std::move(commandLine));
         platform.fakeApplication.setDelegate(delegate);
         delegate->applicationWillFinishLaunching();

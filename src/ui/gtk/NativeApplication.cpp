@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "common/ApplicationFolder.h"
+#include "common/Diagnostics.h"
 #include "platform/Bundle.h"
 #include "ui/gtk/NativeMenuBar.h"
 #include "ui/gtk/NativeWindow.h"
@@ -33,7 +34,7 @@ void forgetUnreachableSessionBus() {
     if (std::string_view(folder.get()) != "/" && g_file_test(folder.get(), G_FILE_TEST_IS_DIR)) {
         return;
     }
-    g_printerr("quillmere: no session bus at %s; running on its own\n", address);
+    Diagnostics::print("no session bus at " + std::string(address) + "; running on its own");
     g_unsetenv("DBUS_SESSION_BUS_ADDRESS");
 }
 
@@ -108,33 +109,14 @@ NativeWindow* NativeApplication::keyWindow() const {
 }
 
 void NativeApplication::terminate(platform::TerminationCompletion completion) {
-    if (completion) {
-        waitingForTermination_.push_back(std::move(completion));
-    }
-    if (quitting_) {
-        settleTermination(platform::TerminationOutcome::Quit);
-        return;
-    }
     auto delegate = delegate_.lock();
-    if (delegate && delegate->applicationShouldTerminate() != platform::TerminateReply::Now) {
-        return;  // the delegate asks first, and says later how it ended
+    if (termination_.request(delegate.get(), std::move(completion))) {
+        g_application_quit(G_APPLICATION(application_.get()));
     }
-    quitting_ = true;
-    if (delegate) {
-        delegate->applicationWillTerminate();
-    }
-    settleTermination(platform::TerminationOutcome::Quit);
-    g_application_quit(G_APPLICATION(application_.get()));
 }
 
 void NativeApplication::terminationCancelled() {
-    settleTermination(platform::TerminationOutcome::Cancelled);
-}
-
-void NativeApplication::settleTermination(platform::TerminationOutcome outcome) {
-    for (auto& completion : std::exchange(waitingForTermination_, {})) {
-        completion(outcome);
-    }
+    termination_.cancelled();
 }
 
 int NativeApplication::run(const std::string& applicationId, platform::InstancePolicy policy) {
@@ -226,7 +208,7 @@ void NativeApplication::onWindowRemoved(GtkWindow* window) {
         menuBar_->detach(window);
         menuBar_->validate();
     }
-    if (gtk_application_get_windows(application_.get()) != nullptr || quitting_) {
+    if (gtk_application_get_windows(application_.get()) != nullptr || termination_.quitting()) {
         return;
     }
     auto delegate = delegate_.lock();

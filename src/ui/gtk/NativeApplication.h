@@ -7,10 +7,11 @@
 
 #include <gtk/gtk.h>
 
+#include "app/TerminationRequests.h"
 #include "platform/Application.h"
 #include "ui/gtk/Holders.h"
 #include "ui/gtk/SignalConnection.h"
-#include "ui/gtk/StandardActions.h"
+#include "ui/gtk/StandardActionResponder.h"
 
 namespace qm::platform {
 class Bundle;
@@ -49,7 +50,6 @@ class NativeApplication final : public platform::Application {
     void onActivate();
     void onWindowAdded(GtkWindow* window);
     void onWindowRemoved(GtkWindow* window);
-    void settleTermination(platform::TerminationOutcome outcome);
 
     std::string programName_;
     std::string applicationId_;
@@ -57,14 +57,13 @@ class NativeApplication final : public platform::Application {
     const platform::Bundle& bundle_;
     std::weak_ptr<platform::ApplicationDelegate> delegate_;
     // Made with the application, so the menu's standard actions always have their answerer.
-    StandardActions standardActions_;
+    StandardActionResponder standardActions_;
     std::unique_ptr<NativeMenuBar> menuBar_;
     std::vector<SignalConnection> connections_;
-    std::vector<platform::TerminationCompletion> waitingForTermination_;
+    TerminationRequests termination_;
     std::vector<std::function<void()>> afterMainLoop_;
     bool keepsInBackground_ = false;
     bool launched_ = false;
-    bool quitting_ = false;
 };
 
 }  // namespace qm::gtk

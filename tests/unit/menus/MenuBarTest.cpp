@@ -2,6 +2,7 @@
 
 #include "menus/Menus.h"
 #include "menus/RadioGroup.h"
+#include "menus/ToolkitKeys.h"
 #include "unit/AppFixture.h"
 #include "updates/Updater.h"
 
@@ -254,6 +255,42 @@ TEST(DeveloperMenu, OnlyADevelopersSessionReloadsAndInspects) {
 
     testing::LaunchedApp withoutInspector(CommandLine::parse({"--web-folder", "/tmp"}));
     EXPECT_EQ(viewTitles(withoutInspector).back(), "Reload (hidden)");
+}
+
+TEST(ApplicationName, EveryTextThatNamesTheGameTakesItFromTheInformationDictionary) {
+    testing::LaunchedApp app(testing::LaunchedApp::withOptions({}), {{"Name", "Mahjong Night"}});
+    auto main = app.platform.fakeApplication.mainMenu;
+    auto title = [&](std::size_t menu, std::size_t item) {
+        return main->items()[menu]->submenu()->items()[item]->title();
+    };
+    EXPECT_EQ(main->items()[0]->title(), "Mahjong Night");
+    EXPECT_EQ(main->items()[0]->submenu()->title(), "Mahjong Night");
+    EXPECT_EQ(title(0, 0), "About Mahjong Night");
+    EXPECT_EQ(title(0, 5), "Hide Mahjong Night");
+    EXPECT_EQ(title(0, 6), "Hide Others");
+    EXPECT_EQ(title(0, 9), "Quit Mahjong Night");
+    EXPECT_EQ(title(6, 1), "About Mahjong Night");
+    EXPECT_EQ(app.window().title, "Mahjong Night");
+    app.platform.fakeApplication.terminate();
+    app.pageAnswers("true");
+    ASSERT_EQ(app.platform.fakeAlerts.shown.size(), 1u);
+    EXPECT_EQ(app.platform.fakeAlerts.shown[0].alert.messageText, "Quit Mahjong Night?");
+}
+
+TEST(ToolkitKeys, OnlyKeysNoItemClaimsAreSwallowed) {
+    const std::vector<KeyEquivalent> inspectorKeys = {{"i", ModifierShift | ModifierCommand},
+                                                      {"d", ModifierShift | ModifierCommand}};
+    testing::LaunchedApp player;
+    EXPECT_EQ(ToolkitKeys::toSwallow(*player.platform.fakeApplication.mainMenu, inspectorKeys),
+              inspectorKeys);
+    // The developer's "Web Inspector" claims Ctrl+Shift+I; a plain Ctrl+I is another key.
+    testing::LaunchedApp developer(CommandLine::parse({"--web-folder", "/tmp", "--inspector"}));
+    auto swallowed = ToolkitKeys::toSwallow(*developer.platform.fakeApplication.mainMenu,
+                                            {{"i", ModifierShift | ModifierCommand},
+                                             {"d", ModifierShift | ModifierCommand},
+                                             {"i", ModifierCommand}});
+    EXPECT_EQ(swallowed, (std::vector<KeyEquivalent>{{"d", ModifierShift | ModifierCommand},
+                                                     {"i", ModifierCommand}}));
 }
 
 TEST(MenuCommands, WithTheDelegateGoneStatesFlipAndNothingIsSent) {

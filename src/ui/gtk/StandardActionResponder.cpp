@@ -1,4 +1,4 @@
-#include "ui/gtk/StandardActions.h"
+#include "ui/gtk/StandardActionResponder.h"
 
 #include <gtk/gtk.h>
 
@@ -15,37 +15,37 @@ namespace {
 
 using menus::StandardAction;
 // Performs an action on what it acts on; the table below only lists what can be there.
-using Perform = void (*)(StandardActions&, NativeApplication&, NativeWindow*);
+using Perform = void (*)(StandardActionResponder&, NativeApplication&, NativeWindow*);
 
 template <platform::EditingCommand command>
-void edit(StandardActions&, NativeApplication&, NativeWindow* window) {
+void edit(StandardActionResponder&, NativeApplication&, NativeWindow* window) {
     window->contentView()->executeEditingCommand(command);
 }
 
 }  // namespace
 
-struct StandardActionTable {
+struct StandardActionRows {
     static const std::map<StandardAction, Perform>& rows() {
         using platform::EditingCommand;
         static const std::map<StandardAction, Perform> table = {
             {StandardAction::OrderFrontStandardAboutPanel,
-             [](StandardActions& self, NativeApplication&, NativeWindow* window) {
+             [](StandardActionResponder& self, NativeApplication&, NativeWindow* window) {
                  self.showAbout(window);
              }},
-            {StandardAction::Terminate, [](StandardActions&, NativeApplication& application,
+            {StandardAction::Terminate, [](StandardActionResponder&, NativeApplication& application,
                                            NativeWindow*) { application.terminate(); }},
             // A Linux desktop hides a window by minimising it.
-            {StandardAction::Hide, [](StandardActions&, NativeApplication&,
+            {StandardAction::Hide, [](StandardActionResponder&, NativeApplication&,
                                       NativeWindow* window) { window->miniaturize(); }},
             {StandardAction::PerformMiniaturize,
-             [](StandardActions&, NativeApplication&, NativeWindow* window) {
+             [](StandardActionResponder&, NativeApplication&, NativeWindow* window) {
                  window->miniaturize();
              }},
             {StandardAction::UnhideAllApplications,
-             [](StandardActions&, NativeApplication&, NativeWindow* window) {
+             [](StandardActionResponder&, NativeApplication&, NativeWindow* window) {
                  gtk_window_present(window->gtkWindow());
              }},
-            {StandardAction::PerformClose, [](StandardActions&, NativeApplication&,
+            {StandardAction::PerformClose, [](StandardActionResponder&, NativeApplication&,
                                               NativeWindow* window) { window->performClose(); }},
             {StandardAction::Undo, edit<EditingCommand::Undo>},
             {StandardAction::Redo, edit<EditingCommand::Redo>},
@@ -58,8 +58,8 @@ struct StandardActionTable {
     }
 };
 
-bool StandardActions::canPerform(StandardAction action) const {
-    if (!StandardActionTable::rows().contains(action)) {
+bool StandardActionResponder::canPerform(StandardAction action) const {
+    if (!StandardActionRows::rows().contains(action)) {
         return false;
     }
     NativeWindow* window = application_.keyWindow();
@@ -74,18 +74,18 @@ bool StandardActions::canPerform(StandardAction action) const {
     return false;
 }
 
-void StandardActions::perform(StandardAction action) {
-    auto row = StandardActionTable::rows().find(action);
-    if (row != StandardActionTable::rows().end() && canPerform(action)) {
+void StandardActionResponder::perform(StandardAction action) {
+    auto row = StandardActionRows::rows().find(action);
+    if (row != StandardActionRows::rows().end() && canPerform(action)) {
         row->second(*this, application_, application_.keyWindow());
     }
 }
 
-void StandardActions::showAbout(NativeWindow* window) {
+void StandardActionResponder::showAbout(NativeWindow* window) {
     const InformationDictionary& info = bundle_.infoDictionary();
     gtk_show_about_dialog(window != nullptr ? window->gtkWindow() : nullptr, "program-name",
-                          info.name().c_str(), "version", info.text("DisplayVersion").c_str(),
-                          "modal", TRUE, nullptr);
+                          info.name().c_str(), "version", info.displayVersion().c_str(), "modal",
+                          TRUE, nullptr);
 }
 
 }  // namespace qm::gtk

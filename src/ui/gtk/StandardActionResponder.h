@@ -15,9 +15,9 @@ class NativeWindow;
 // quitting, the window's close and minimise, the about dialog, and editing in the web view.
 // One table says what performs each; an action it has no row for ("Hide Others": nothing on a
 // Linux desktop hides other applications) stays disabled.
-class StandardActions {
+class StandardActionResponder {
   public:
-    StandardActions(NativeApplication& application, const platform::Bundle& bundle)
+    StandardActionResponder(NativeApplication& application, const platform::Bundle& bundle)
         : application_(application), bundle_(bundle) {}
 
     // Something answers the action now: it has a row, and what it acts on is there.
@@ -25,7 +25,7 @@ class StandardActions {
     void perform(menus::StandardAction action);
 
   private:
-    friend struct StandardActionTable;
+    friend struct StandardActionRows;
     void showAbout(NativeWindow* window);
 
     NativeApplication& application_;
