@@ -26,11 +26,18 @@ test_packages=(
   dbus-daemon
   # Checking the desktop entry, the metainfo and the Debian package.
   desktop-file-utils appstream lintian dpkg-dev file
+  # TypeScript, from the npm registry, checks the page module's type declarations.
+  nodejs
 )
 
 packages=("${run_packages[@]}")
 if [[ "${1:-run}" == test ]]; then
   packages+=("${test_packages[@]}")
+fi
+
+# Debian's nodejs comes without npm, which NodeSource's nodejs carries; either will do.
+if [[ "${1:-run}" == test ]] && ! command -v npm >/dev/null; then
+  packages+=(npm)
 fi
 
 missing=()

@@ -8,7 +8,8 @@
 #      platforms, which catches reliance on libstdc++;
 #   4. AddressSanitizer + UndefinedBehaviorSanitizer: the unit and engine tests with leak
 #      detection on, then the end-to-end suite against the sanitized program;
-#   5. short fuzz runs of every parser of outside input (clang, libFuzzer).
+#   5. the page module's type declarations, checked with TypeScript;
+#   6. short fuzz runs of every parser of outside input (clang, libFuzzer).
 # Warnings are errors in every one of them (QM_WERROR), unlike a packager's plain build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,6 +53,9 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 ASAN_OPTIONS=detect_leaks=0 QM_E2E_TIMEOUT_SCALE=3 \
     UBSAN_OPTIONS=print_stacktrace=1:suppressions="$PWD/tests/e2e/ubsan-suppressions.txt" \
     ctest --test-dir build-asan --output-on-failure --timeout 1800 -L e2e
+
+step "The page module's type declarations"
+scripts/check-page-sdk.sh
 
 step "Short fuzz runs"
 # The fuzz targets need clang's libFuzzer; they get a build folder of their own.
