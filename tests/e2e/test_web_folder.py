@@ -10,7 +10,7 @@ from harness import (AppTestCase, eval_value, press, scaled, tearDownModule,  # 
                      wait_until, x11_windows)
 
 EXAMPLE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                        "..", "..", "docs", "example"))
+                                        "..", "..", "docs", "example", "web"))
 LOAD_LINE = "page: fixture load"
 PAGE = "<!doctype html><title>working copy</title><script>__shell.log('fixture load')</script>"
 GROWN = "".join(chr(ord("a") + i % 26) for i in range(20000))
@@ -149,11 +149,16 @@ class WebFolder(AppTestCase):
         def launch():
             running = self.app.start(
                 {"ShellLog": "yes", "ShellDelay": "0",
-                 "ShellEval": "return document.getElementById('platform').textContent"},
+                 # A module script may run after the load has finished: wait for it.
+                 "ShellEval": "const shown = () => document.getElementById('platform').textContent;"
+                              "for (let i = 0; i < 100 && shown().startsWith('none'); i++)"
+                              "  await new Promise((done) => setTimeout(done, 50));"
+                              "return shown();"},
                 arguments=["--web-folder", EXAMPLE])
             self.addCleanup(running.kill)
             running.wait_for_line(lambda line: line.startswith("shell: eval"))
-            self.assertIn("page: example ready", running.lines())
+            # The page module's send() resolves with the shell's reply.
+            running.wait_for_line(lambda line: line == "page: example ready (reply null)")
             self.assertEqual(eval_value(running.lines()), "linux")
             return running
 
