@@ -8,19 +8,26 @@
 #   check-package.sh [CMAKE_OPTION…]   more options for the package's build (the test command
 #                                       adds its tests and warnings as errors, and runs them)
 #   QM_PACKAGE_BUILD=DIR                the build folder (default build-package)
+#   QM_PACKAGE_GAMES="DIR …"            more game folders, each packed and checked the same way
+#                                       in a build folder of its own (build-package-<command>);
+#                                       all the packages are then installed together, run side by
+#                                       side, and purged together
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [[ $(id -u) -ne 0 ]]; then
-  exec sudo --non-interactive --preserve-env=QM_PACKAGE_BUILD -- "$0" "$@"
+  exec sudo --non-interactive \
+    --preserve-env=QM_PACKAGE_BUILD,QM_PACKAGE_GAMES,CMAKE_CXX_COMPILER_LAUNCHER,CCACHE_DIR,CCACHE_BASEDIR,CCACHE_NOHASHDIR \
+    -- "$0" "$@"
 fi
 
 build=${QM_PACKAGE_BUILD:-build-package}
+read -r -a more_games <<<"${QM_PACKAGE_GAMES:-}"
 export DEBIAN_FRONTEND=noninteractive
 
 # ---- what the checks need ----
 scripts/install-deps.sh run
-tools=(lintian desktop-file-utils appstream dpkg-dev librsvg2-bin xvfb xauth file)
+tools=(lintian desktop-file-utils appstream dpkg-dev librsvg2-bin xvfb xauth file dbus-daemon)
 missing=()
 for package in "${tools[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -32,7 +39,17 @@ if ((${#missing[@]} > 0)); then
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-# ---- the package ----
+# ---- bookkeeping ----
+work=$(mktemp -d /tmp/check-package.XXXXXX)
+# apt and lintian read these copies of the packages as unprivileged users.
+chmod 755 "$work"
+summary=()
+failed=0
+pass() { summary+=("PASS  $1"); }
+fail() { summary+=("FAIL  $1"); failed=1; }
+section() { printf '\n==== %s ====\n' "$1"; }
+
+# ---- the packages ----
 # Debian's own compiler and linker flags with every hardening feature (fortified functions,
 # stack protector, read-only relocations bound at start), as a package built by
 # dpkg-buildpackage would get them. They bring their own -O2, so the Release type adds only
@@ -40,31 +57,37 @@ fi
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
 ldflags="$(dpkg-buildflags --get LDFLAGS)"
-cmake -S . -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
-  -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_INSTALL_PREFIX=/usr \
-  -DQM_BUILD_BENCHMARKS=OFF "$@" >/dev/null
-nice -n 10 cmake --build "$build"
-rm -f "$build"/*.deb
-(cd "$build" && cpack -G DEB >/dev/null)
-debs=("$PWD/$build"/*.deb)
-if ((${#debs[@]} != 1)) || [[ ! -f ${debs[0]} ]]; then
-  echo "FAIL  package: cpack made no single .deb in $build" >&2
-  exit 1
-fi
-deb=${debs[0]}
-package=$(dpkg-deb --field "$deb" Package)
+make_package() {  # the build folder, then more CMake options; prints the .deb's path
+  local folder=$1
+  shift
+  cmake -S . -B "$folder" -G Ninja \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG \
+    -DCMAKE_EXE_LINKER_FLAGS="$ldflags" -DCMAKE_INSTALL_PREFIX=/usr \
+    -DQM_BUILD_BENCHMARKS=OFF "$@" >/dev/null
+  nice -n 10 cmake --build "$folder" >&2
+  rm -f "$folder"/*.deb
+  (cd "$folder" && cpack -G DEB >/dev/null)
+  local debs=("$PWD/$folder"/*.deb)
+  if ((${#debs[@]} != 1)) || [[ ! -f ${debs[0]} ]]; then
+    echo "FAIL  package: cpack made no single .deb in $folder" >&2
+    exit 1
+  fi
+  echo "${debs[0]}"
+}
 
-# ---- bookkeeping ----
-work=$(mktemp -d /tmp/check-package.XXXXXX)
-# apt and lintian read this copy of the package as unprivileged users.
-chmod 755 "$work"
-cp "$deb" "$work/"
-summary=()
-failed=0
-pass() { summary+=("PASS  $1"); }
-fail() { summary+=("FAIL  $1"); failed=1; }
-section() { printf '\n==== %s ====\n' "$1"; }
+debs=("$(make_package "$build" "$@")")
+for game in "${more_games[@]}"; do
+  name=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["Name"])' "$game/info.json")
+  command=$(echo "$name" | tr '[:upper:]' '[:lower:]' | sed 's/[ _]\{1,\}/-/g')
+  # The same options, but no tests: they are the first game's to run.
+  debs+=("$(make_package "build-package-$command" "$@" -DQM_BUILD_TESTS=OFF \
+    -DQM_GAME="$(realpath "$game")")")
+done
+packages=()
+for deb in "${debs[@]}"; do
+  cp "$deb" "$work/"
+  packages+=("$(dpkg-deb --field "$deb" Package)")
+done
 
 watched=(/usr/share/applications /usr/share/icons/hicolor /usr/share/metainfo /usr/bin)
 machine_state() {
@@ -81,79 +104,88 @@ installing=0
 new_packages=()
 cleanup() {
   if ((installing)); then
-    apt-get purge -y -q "$package" "${new_packages[@]}" >/dev/null 2>&1 || true
+    apt-get purge -y -q "${packages[@]}" "${new_packages[@]}" >/dev/null 2>&1 || true
   fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "installed"; then
-  echo "$package is installed already; purge it first (apt-get purge $package) so the" \
-    "install and purge checks start from a machine without it." >&2
-  exit 1
-fi
+for package in "${packages[@]}"; do
+  if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "installed"; then
+    echo "$package is installed already; purge it first (apt-get purge $package) so the" \
+      "install and purge checks start from a machine without it." >&2
+    exit 1
+  fi
+done
 
-# ---- contents ----
-section "Package"
-ls -l "$deb"
-dpkg-deb --info "$deb"
-dpkg-deb --contents "$deb"
-staged=$work/staged
-dpkg-deb --extract "$deb" "$staged"
+# ---- each package on its own: contents, lintian, the validators ----
+check_package() {  # the .deb
+  local deb=$1 package
+  package=$(dpkg-deb --field "$deb" Package)
+  section "Package $package"
+  ls -l "$deb"
+  dpkg-deb --info "$deb"
+  dpkg-deb --contents "$deb"
+  local staged=$work/staged-$package
+  dpkg-deb --extract "$deb" "$staged"
 
-# Nothing but the application: the program, its folder and the files desktops read.
-strays=$(cd "$staged" && find . \( -type f -o -type l \) | sed 's|^\./||' | grep -Ev \
-  "^usr/bin/$package\$|^usr/share/($package|applications|metainfo|icons/hicolor|doc/$package)/|^usr/share/man/man1/$package\.1\.gz\$|^usr/share/lintian/overrides/$package\$" || true)
-if [[ -n $strays ]]; then
-  fail "contents: files that are not the application: $(echo "$strays" | tr '\n' ' ')"
-else
-  pass "contents: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB, only the application's files"
-fi
-if file "$staged/usr/bin/$package" | grep -q ", stripped"; then
-  pass "contents: usr/bin/$package is stripped"
-else
-  fail "contents: usr/bin/$package is not stripped"
-fi
+  # Nothing but the application: the program, its folder and the files desktops read.
+  local strays
+  strays=$(cd "$staged" && find . \( -type f -o -type l \) | sed 's|^\./||' | grep -Ev \
+    "^usr/bin/$package\$|^usr/share/($package|applications|metainfo|icons/hicolor|doc/$package)/|^usr/share/man/man1/$package\.1\.gz\$|^usr/share/lintian/overrides/$package\$" || true)
+  if [[ -n $strays ]]; then
+    fail "$package contents: files that are not the application: $(echo "$strays" | tr '\n' ' ')"
+  else
+    pass "$package contents: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB, only the application's files"
+  fi
+  if file "$staged/usr/bin/$package" | grep -q ", stripped"; then
+    pass "$package contents: usr/bin/$package is stripped"
+  else
+    fail "$package contents: usr/bin/$package is not stripped"
+  fi
 
-# ---- lintian ----
-section "lintian"
-lintian_output=$work/lintian.txt
-# lintian advises against running as root; it only reads the package. It exits with 1 when
-# it could not check, and with 2 when it found an error, overridden ones included since they
-# are shown too: the E: lines are the errors that count.
-lintian_status=0
-runuser -u nobody -- lintian --display-info --show-overrides --tag-display-limit 0 \
-  "$work/$(basename "$deb")" >"$lintian_output" 2>&1 || lintian_status=$?
-cat "$lintian_output"
-errors=$(grep -c '^E: ' "$lintian_output" || true)
-warnings=$(grep -c '^W: ' "$lintian_output" || true)
-overridden=$(grep -c '^O: ' "$lintian_output" || true)
-if ((lintian_status != 0 && lintian_status != 2)); then
-  fail "lintian: could not check the package (exit status $lintian_status)"
-elif ((errors > 0)); then
-  fail "lintian: $errors errors"
-else
-  pass "lintian: no errors ($warnings warnings, $overridden overridden with reasons)"
-fi
+  section "lintian: $package"
+  local lintian_output=$work/lintian-$package.txt
+  # lintian advises against running as root; it only reads the package. It exits with 1 when
+  # it could not check, and with 2 when it found an error, overridden ones included since they
+  # are shown too: the E: lines are the errors that count.
+  local lintian_status=0
+  runuser -u nobody -- lintian --display-info --show-overrides --tag-display-limit 0 \
+    "$work/$(basename "$deb")" >"$lintian_output" 2>&1 || lintian_status=$?
+  cat "$lintian_output"
+  local errors warnings overridden
+  errors=$(grep -c '^E: ' "$lintian_output" || true)
+  warnings=$(grep -c '^W: ' "$lintian_output" || true)
+  overridden=$(grep -c '^O: ' "$lintian_output" || true)
+  if ((lintian_status != 0 && lintian_status != 2)); then
+    fail "$package lintian: could not check the package (exit status $lintian_status)"
+  elif ((errors > 0)); then
+    fail "$package lintian: $errors errors"
+  else
+    pass "$package lintian: no errors ($warnings warnings, $overridden overridden with reasons)"
+  fi
 
-# ---- desktop entry and metainfo, as packed ----
-section "desktop-file-validate and appstreamcli"
-entries=("$staged"/usr/share/applications/*.desktop)
-entry=${entries[0]}
-app_id=$(basename "$entry" .desktop)
-validation=$(desktop-file-validate "$entry" 2>&1 || echo "desktop-file-validate failed")
-if [[ -z $validation ]]; then
-  pass "desktop-file-validate: $app_id.desktop is clean"
-else
-  echo "$validation"
-  fail "desktop-file-validate: $app_id.desktop has findings"
-fi
-# validate-tree also checks that the metainfo, the desktop entry and the icons agree.
-if appstreamcli validate-tree --no-net --strict --explain "$staged"; then
-  pass "appstreamcli: the metainfo and the tree are clean"
-else
-  fail "appstreamcli: the metainfo or the tree has findings"
-fi
+  section "desktop-file-validate and appstreamcli: $package"
+  local entries=("$staged"/usr/share/applications/*.desktop)
+  local entry=${entries[0]} app_id validation
+  app_id=$(basename "$entry" .desktop)
+  validation=$(desktop-file-validate "$entry" 2>&1 || echo "desktop-file-validate failed")
+  if [[ -z $validation ]]; then
+    pass "$package desktop-file-validate: $app_id.desktop is clean"
+  else
+    echo "$validation"
+    fail "$package desktop-file-validate: $app_id.desktop has findings"
+  fi
+  # validate-tree also checks that the metainfo, the desktop entry and the icons agree.
+  if appstreamcli validate-tree --no-net --strict --explain "$staged"; then
+    pass "$package appstreamcli: the metainfo and the tree are clean"
+  else
+    fail "$package appstreamcli: the metainfo or the tree has findings"
+  fi
+}
+for deb in "${debs[@]}"; do
+  check_package "$deb"
+done
 
 # ---- install ----
 section "apt-get install"
@@ -162,52 +194,74 @@ machine_state >"$before"
 installed_packages >"$work/packages-before.txt"
 installing=1
 installed=0
-apt-get install -y -q "$work/$(basename "$deb")" && installed=1
+local_debs=()
+for deb in "${debs[@]}"; do
+  local_debs+=("$work/$(basename "$deb")")
+done
+apt-get install -y -q "${local_debs[@]}" && installed=1
 # What the install pulled in, even when it failed half-way; the purge removes it again.
+ours=$(printf '^%s:|' "${packages[@]}")
 mapfile -t new_packages < <(comm -13 "$work/packages-before.txt" <(installed_packages) |
-  grep -v "^$package:" || true)
+  grep -Ev "${ours%|}" || true)
 if ((installed)); then
-  pass "install: apt installed $package with ${#new_packages[@]} more packages"
+  pass "install: apt installed ${packages[*]} with ${#new_packages[@]} more packages"
 else
   fail "install: apt-get install failed"
 fi
 
-if ((installed)); then
-  # ---- a run without a display ----
-  section "A run under Xvfb"
-  home=$work/home
-  mkdir -p "$home"/{data,config,cache,state,runtime}
-  chmod 700 "$home/runtime"
-  snapshot=$work/snapshot.png
-  if env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+home=$work/home
+mkdir -p "$home"/{data,config,cache,state,runtime}
+chmod 700 "$home/runtime"
+as_a_player() {  # runs a command in the private home
+  env HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
     XDG_CACHE_HOME="$home/cache" XDG_STATE_HOME="$home/state" XDG_RUNTIME_DIR="$home/runtime" \
-    NO_AT_BRIDGE=1 timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
-    "/usr/bin/$package" -ShellDelay 1 -ShellSnapshot "$snapshot" -ShellQuit yes &&
-    [[ -s $snapshot ]] && [[ $(head -c 8 "$snapshot" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]]; then
-    pass "run: /usr/bin/$package saved a PNG snapshot ($(stat -c %s "$snapshot") bytes)"
-  else
-    fail "run: /usr/bin/$package saved no PNG snapshot"
-  fi
+    NO_AT_BRIDGE=1 "$@"
+}
 
-  # ---- the desktop entry's command and icon resolve ----
-  installed_entry=/usr/share/applications/$app_id.desktop
-  command=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$installed_entry" | head -n 1)
-  if [[ -n $command ]] && resolved=$(command -v "$command"); then
-    pass "desktop entry: Exec=$command resolves to $resolved"
-  else
-    fail "desktop entry: Exec=$command is not on PATH"
-  fi
-  icon=$(sed -n 's/^Icon=//p' "$installed_entry" | head -n 1)
-  if compgen -G "/usr/share/icons/hicolor/*/apps/$icon.*" >/dev/null; then
-    pass "desktop entry: Icon=$icon is in the hicolor theme"
-  else
-    fail "desktop entry: Icon=$icon is not in the hicolor theme"
+if ((installed)); then
+  for package in "${packages[@]}"; do
+    # ---- a run without a display ----
+    section "A run of $package under Xvfb"
+    snapshot=$work/snapshot-$package.png
+    if as_a_player timeout 120 xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+      "/usr/bin/$package" -ShellDelay 1 -ShellSnapshot "$snapshot" -ShellQuit yes &&
+      [[ -s $snapshot ]] && [[ $(head -c 8 "$snapshot" | od -An -tx1 | tr -d ' \n') == 89504e470d0a1a0a ]]; then
+      pass "run: /usr/bin/$package saved a PNG snapshot ($(stat -c %s "$snapshot") bytes)"
+    else
+      fail "run: /usr/bin/$package saved no PNG snapshot"
+    fi
+
+    # ---- the desktop entry's command and icon resolve ----
+    installed_entry=$(dpkg -L "$package" | grep '^/usr/share/applications/.*\.desktop$' | head -n 1)
+    command=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$installed_entry" | head -n 1)
+    if [[ -n $command ]] && resolved=$(command -v "$command"); then
+      pass "$package desktop entry: Exec=$command resolves to $resolved"
+    else
+      fail "$package desktop entry: Exec=$command is not on PATH"
+    fi
+    icon=$(sed -n 's/^Icon=//p' "$installed_entry" | head -n 1)
+    if compgen -G "/usr/share/icons/hicolor/*/apps/$icon.*" >/dev/null; then
+      pass "$package desktop entry: Icon=$icon is in the hicolor theme"
+    else
+      fail "$package desktop entry: Icon=$icon is not in the hicolor theme"
+    fi
+  done
+
+  if ((${#packages[@]} > 1)); then
+    # ---- the games side by side, each a single instance under its own id ----
+    section "The games side by side"
+    if as_a_player dbus-run-session -- xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" \
+      python3 scripts/side-by-side.py "${packages[@]}"; then
+      pass "side by side: ${packages[*]} run at once, each answers only its own second launch"
+    else
+      fail "side by side: the games did not keep to their own instances (output above)"
+    fi
   fi
 fi
 
 # ---- purge ----
 section "apt-get purge"
-if apt-get purge -y -q "$package" "${new_packages[@]}"; then
+if apt-get purge -y -q "${packages[@]}" "${new_packages[@]}"; then
   installing=0
   after=$work/after.txt
   machine_state >"$after"

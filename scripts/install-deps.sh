@@ -22,6 +22,8 @@ test_packages=(
   # clang with libc++ builds the core as the other desktop platforms do; libFuzzer runs there.
   clang libclang-rt-14-dev libc++-dev libc++abi-dev
   python3 xdotool x11-utils x11-apps openssl
+  # One compiler cache shared by the test command's configurations.
+  ccache
   # A private session bus, for the single-instance tests.
   dbus-daemon
   # Checking the desktop entry, the metainfo and the Debian package.

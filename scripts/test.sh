@@ -16,6 +16,11 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh test
 
+# The configurations share what they compile alike (a second game's build shares all but one
+# file with the first's), through one compiler cache kept beside the builds.
+export CMAKE_CXX_COMPILER_LAUNCHER=ccache CMAKE_C_COMPILER_LAUNCHER=ccache
+export CCACHE_DIR="${CCACHE_DIR:-$PWD/build-ccache}" CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+
 step() { printf '\n==== %s\n' "$*"; }
 configure() {
     local folder=$1
@@ -29,7 +34,10 @@ cmake --build build
 ctest --test-dir build --output-on-failure --timeout 900
 
 step "Release build with GCC: the Debian package and its checks"
-QM_PACKAGE_BUILD=build-release scripts/check-package.sh -DQM_WERROR=ON -DQM_BUILD_TESTS=ON
+# docs/example is a second game: packed and checked the same way, then installed, run side by
+# side with Quillmere and purged with it.
+QM_PACKAGE_BUILD=build-release QM_PACKAGE_GAMES=docs/example \
+    scripts/check-package.sh -DQM_WERROR=ON -DQM_BUILD_TESTS=ON
 ctest --test-dir build-release --output-on-failure -L "unit|updates|desktop"
 
 step "clang with libc++: the core and its unit tests"
