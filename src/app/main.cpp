@@ -12,7 +12,7 @@ int main(int argc, char** argv) {
     // A reader of our output that goes away must not end the game.
     std::signal(SIGPIPE, SIG_IGN);
 
-    std::string program = argc > 0 ? argv[0] : std::string(qm::ApplicationFolder::programName);
+    std::string program = argc > 0 ? argv[0] : std::string(qm::ApplicationFolder::programName());
     auto commandLine = qm::CommandLine::parse(std::vector<std::string>(argv + 1, argv + argc));
     // Made once and never torn down, like everything of GTK's it holds. Making it starts no
     // GTK, so --help and --version need no display.

@@ -3,7 +3,23 @@
 #include <filesystem>
 #include <system_error>
 
+#ifndef QM_PROGRAM_NAME
+#error "QM_PROGRAM_NAME names the program; the build defines it for this file"
+#endif
+
 namespace qm {
+
+std::string_view ApplicationFolder::programName() {
+    return QM_PROGRAM_NAME;
+}
+
+std::string_view ApplicationFolder::executable() {
+    return "bin/" QM_PROGRAM_NAME;
+}
+
+std::string_view ApplicationFolder::resources() {
+    return "share/" QM_PROGRAM_NAME;
+}
 
 namespace {
 
@@ -49,9 +65,9 @@ bool belongsToApplication(std::string_view path, bool isFolder, std::string_view
                path[folder.size()] == '/';
     };
     auto fileName = path.substr(path.rfind('/') + 1);
-    std::string resources(ApplicationFolder::resources);
+    std::string resources(ApplicationFolder::resources());
     std::string doc = "share/doc/" + std::string(name);
-    if (path == ApplicationFolder::executable || path == resources || under(resources) ||
+    if (path == ApplicationFolder::executable() || path == resources || under(resources) ||
         path == doc || under(doc)) {
         return true;
     }
@@ -85,7 +101,7 @@ std::optional<std::string> ApplicationFolder::firstForeignEntry(const std::strin
         std::string relative = entry.path().lexically_relative(folder).generic_string();
         std::error_code kind;
         bool isFolder = entry.is_directory(kind) && !entry.is_symlink(kind);
-        if (!belongsToApplication(relative, isFolder, userFolderName, applicationId)) {
+        if (!belongsToApplication(relative, isFolder, userFolderName(), applicationId)) {
             return relative;
         }
     }
@@ -97,11 +113,11 @@ std::optional<std::string> ApplicationFolder::firstForeignEntry(const std::strin
 }
 
 std::string ApplicationFolder::executableIn(std::string_view folder) {
-    return joined(folder, executable);
+    return joined(folder, executable());
 }
 
 std::string ApplicationFolder::resourcesIn(std::string_view folder) {
-    return joined(folder, resources);
+    return joined(folder, resources());
 }
 
 std::string ApplicationFolder::informationDictionaryIn(std::string_view folder) {
@@ -113,11 +129,11 @@ std::string ApplicationFolder::iconsIn(std::string_view folder) {
 }
 
 std::string ApplicationFolder::ofExecutable(std::string_view executablePath) {
-    return upwards(executablePath, components(executable));
+    return upwards(executablePath, components(executable()));
 }
 
 std::string ApplicationFolder::ofResources(std::string_view resourcePath) {
-    return upwards(resourcePath, components(resources));
+    return upwards(resourcePath, components(resources()));
 }
 
 }  // namespace qm

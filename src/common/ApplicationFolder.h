@@ -15,22 +15,20 @@ namespace qm {
 //
 // The build tree has the same layout. The program finds the folder from its own real path, and
 // the updater replaces the folder as a whole; both read the layout from here.
-// The program's file name, the build's one setting for it (QM_PROGRAM_NAME): the command, the
-// resources' folder, the user's own folders, and the name in front of its diagnostics.
-#ifndef QM_PROGRAM_NAME
-#error "QM_PROGRAM_NAME names the program; the build defines it"
-#endif
-
 struct ApplicationFolder {
-    static constexpr std::string_view programName = QM_PROGRAM_NAME;
-    static constexpr std::string_view executable = "bin/" QM_PROGRAM_NAME;
-    static constexpr std::string_view resources = "share/" QM_PROGRAM_NAME;
+    // The program's file name, which the game's name gives (the build's QM_PROGRAM_NAME, set
+    // for ApplicationFolder.cpp alone, so one game's build shares every other object with
+    // another's): the command, the resources' folder, the user's own folders, and the name in
+    // front of its diagnostics.
+    static std::string_view programName();
+    static std::string_view executable();  // "bin/quillmere"
+    static std::string_view resources();   // "share/quillmere"
     static constexpr std::string_view informationDictionary = "info.json";
     // The application's icon, in the freedesktop icon theme's layout (hicolor/…/apps/<id>.svg).
     static constexpr std::string_view icons = "share/icons";
     // The name of the user's own folders for the application: the page's storage under
     // $XDG_DATA_HOME, downloads under $XDG_CACHE_HOME, the updater's state under $XDG_STATE_HOME.
-    static constexpr std::string_view userFolderName = programName;
+    static std::string_view userFolderName() { return programName(); }
 
     static std::string executableIn(std::string_view folder);
     static std::string resourcesIn(std::string_view folder);

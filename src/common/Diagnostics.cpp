@@ -7,7 +7,7 @@
 namespace qm {
 
 std::string Diagnostics::line(std::string_view text) {
-    std::string line(ApplicationFolder::programName);
+    std::string line(ApplicationFolder::programName());
     line += ": ";
     line += text;
     line += '\n';

@@ -26,7 +26,7 @@ std::string FolderBundle::resourcePathOfExecutable() {
     std::error_code error;
     fs::path executable = fs::canonical("/proc/self/exe", error);
     if (error) {
-        return std::string(ApplicationFolder::resources);
+        return std::string(ApplicationFolder::resources());
     }
     return ApplicationFolder::resourcesIn(ApplicationFolder::ofExecutable(executable.string()));
 }

@@ -22,7 +22,7 @@ using UserScriptRef = Ref<WebKitUserScript, webkit_user_script_ref, webkit_user_
 
 std::string userFolder(const char* base) {
     GFree<char> path(
-        g_build_filename(base, std::string(ApplicationFolder::userFolderName).c_str(), nullptr));
+        g_build_filename(base, std::string(ApplicationFolder::userFolderName()).c_str(), nullptr));
     return path.get();
 }
 

@@ -8,7 +8,7 @@ namespace qm::gtk {
 
 Syslog::Syslog() {
     // The ident must outlive the log; the program's name is a constant.
-    openlog(ApplicationFolder::programName.data(), LOG_PID | LOG_PERROR, LOG_USER);
+    openlog(ApplicationFolder::programName().data(), LOG_PID | LOG_PERROR, LOG_USER);
 }
 
 void Syslog::log(const std::string& line) {

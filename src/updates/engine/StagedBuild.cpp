@@ -55,7 +55,7 @@ Status StagedBuild::verify(const std::string& stagingFolder, const std::string& 
         InformationDictionary::load(ApplicationFolder::informationDictionaryIn(stagingFolder));
     if (info.problem) {
         return Failure{"the update archive has no readable " +
-                       std::string(ApplicationFolder::resources) + "/" +
+                       std::string(ApplicationFolder::resources()) + "/" +
                        std::string(ApplicationFolder::informationDictionary)};
     }
     if (info.applicationId() != applicationId) {
@@ -71,7 +71,7 @@ Status StagedBuild::verify(const std::string& stagingFolder, const std::string& 
     std::string binary = ApplicationFolder::executableIn(stagingFolder);
     if (::lstat(binary.c_str(), &program) != 0 || !S_ISREG(program.st_mode) ||
         (program.st_mode & S_IXUSR) == 0) {
-        return Failure{"the update archive's " + std::string(ApplicationFolder::executable) +
+        return Failure{"the update archive's " + std::string(ApplicationFolder::executable()) +
                        " is not an executable file"};
     }
     struct stat current {};

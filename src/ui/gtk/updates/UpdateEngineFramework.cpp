@@ -37,7 +37,7 @@ updates::UpdateEngineConfig UpdateEngineFramework::config(bool automaticChecks) 
     if (!error) {
         config.applicationFolder = folder.string();
     }
-    fs::path name(ApplicationFolder::userFolderName);
+    fs::path name(ApplicationFolder::userFolderName());
     config.cacheFolder = (fs::path(g_get_user_cache_dir()) / name / "updates").string();
     config.stateFolder = (fs::path(g_get_user_state_dir()) / name).string();
     if (const char* extraCA = std::getenv(extraCAVariable)) {
