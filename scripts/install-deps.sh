@@ -24,6 +24,8 @@ test_packages=(
   python3 xdotool x11-utils x11-apps openssl
   # A private session bus, for the single-instance tests.
   dbus-daemon
+  # The accessibility bus and a screen reader's view of it, for the accessibility tests.
+  at-spi2-core python3-pyatspi
   # Checking the desktop entry, the metainfo and the Debian package.
   desktop-file-utils appstream lintian dpkg-dev file
 )
