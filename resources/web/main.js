@@ -86,11 +86,16 @@
       `Trumps are ${suitName(match.trump)}.`, turnSentence());
   }
 
+  // Whether the player is at the page: something in it holds the focus. A page driven by a script
+  // has nothing focused, and moving the focus there would only draw its ring into the script's
+  // snapshots. (The window's own focus says nothing: a menu is just giving it back when its
+  // command arrives, and a script's window may have it too.)
+  const focusInPage = () => Boolean(document.activeElement) && document.activeElement !== document.body;
+
   // A match begun from the keyboard carries on in your hand: the New Game button you pressed is
-  // gone or of no more use. A page driven without the focus (a script, a hidden window) keeps it
-  // where it is.
+  // gone or of no more use.
   function focusYourHand() {
-    if (document.hasFocus()) table.focusHand();
+    if (focusInPage()) table.focusHand();
   }
 
   // Decides what happens next and says so on the table; `note` reports what just happened.
@@ -190,7 +195,7 @@
     const unit = R.VARIANTS[match.variant].unit;
     announce(youWon ? 'You win the match!' : 'The computer wins the match.',
       `Final score ${match.points.you} to ${match.points.cpu} ${unit}.`);
-    if (document.hasFocus()) document.querySelector('#result [data-action="new-game"]').focus();
+    if (focusInPage()) document.querySelector('#result [data-action="new-game"]').focus();
   }
 
   // ---- panels and the keyboard ----
@@ -199,13 +204,13 @@
   let focusBeforePanel = null;
   function settlePanelFocus() {
     const open = opts.panel && document.getElementById(`${opts.panel}-panel`);
-    if (open && document.hasFocus()) {
+    if (open && (focusInPage() || focusBeforePanel)) {
       if (!focusBeforePanel) focusBeforePanel = table.handHasFocus() ? 'hand' : document.activeElement;
       open.querySelector('.close').focus();
     } else if (!open && focusBeforePanel) {
       const back = focusBeforePanel;
       focusBeforePanel = null;
-      if (!document.hasFocus()) return;
+      // Set only while the focus was in the page; the panel's own button may have lost it by now.
       if (back === 'hand') table.focusHand();
       else if (back.isConnected) back.focus();
     }
