@@ -74,6 +74,9 @@
     }
   }
 
+  const hideFromReaders = (el, hidden) =>
+    (hidden ? el.setAttribute('aria-hidden', 'true') : el.removeAttribute('aria-hidden'));
+
   // ---- the keyboard in your hand ----
   // The hand is one stop for Tab: the card last moved to (or the first you can play) takes it,
   // and the arrow keys move between the cards.
@@ -120,6 +123,9 @@
   function drawHands(match, view) {
     const you = $('you-hand');
     const cpu = $('cpu-hand');
+    // Between matches there are no hands, and nothing for a screen reader to name.
+    hideFromReaders(you, !match);
+    hideFromReaders(cpu, !match);
     if (!match) {
       you.innerHTML = '';
       cpu.innerHTML = '';
@@ -151,6 +157,7 @@
     const stock = $('stock');
     const trick = $('trick');
     const trumpArea = $('trump-area');
+    hideFromReaders(stock, !match);
     if (!match) {
       stock.innerHTML = '';
       stock.removeAttribute('aria-label');
