@@ -26,6 +26,8 @@ test_packages=(
   ccache
   # A private session bus, for the single-instance tests.
   dbus-daemon
+  # The accessibility bus and a screen reader's view of it, for the accessibility tests.
+  at-spi2-core python3-pyatspi
   # Checking the desktop entry, the metainfo and the Debian package.
   desktop-file-utils appstream lintian dpkg-dev file
   # TypeScript, from the npm registry, checks the page module's type declarations.

@@ -151,12 +151,13 @@ class AppFolder:
 class SessionBus:
     """A private session bus, so that the instances of a test meet each other and nothing else.
 
-    A program reaches it when started with env=bus.environment; without, it has no bus."""
+    A program reaches it when started with env=bus.environment; without, it has no bus.
+    env, when given, is the whole environment of the bus and of the services it starts."""
 
-    def __init__(self):
+    def __init__(self, env=None):
         # A group of its own: the services the bus starts on demand end with it.
         self.process = subprocess.Popen(
-            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"], env=env,
             stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
             text=True, start_new_session=True)
         self.address = self.process.stdout.readline().strip()

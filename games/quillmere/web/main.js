@@ -34,6 +34,21 @@
   const pace = (ms) => (opts.animate ? ms : Math.round(ms * 0.5));
   const suitWord = (suit) => `${table.suitInline(suit)} ${R.SUIT_NAMES[suit]}`;
 
+  // ---- what a screen reader hears ----
+  // The table shows the game; a player who can't see it hears it through this live region: the
+  // computer's cards, who takes each trick, the score, and whose turn it is. Each announcement is
+  // a line of its own, so two close together are both read; only the last few are kept.
+  const announcer = document.getElementById('announcer');
+  function announce(...sentences) {
+    const line = document.createElement('p');
+    line.textContent = sentences.filter(Boolean).join(' ');
+    announcer.append(line);
+    while (announcer.childElementCount > 5) announcer.firstElementChild.remove();
+  }
+  const suitName = (suit) => R.SUIT_NAMES[suit];
+  const scoreSentence = () => `Score: you ${match.points.you}, the computer ${match.points.cpu}.`;
+  const turnSentence = () => (active() && match.turn === 'you' && !match.trick.length ? 'Your lead.' : '');
+
   // Only one game step is ever waiting; scheduling another replaces it.
   function schedule(fn, ms) {
     clearTimeout(stepTimer);
@@ -66,6 +81,21 @@
     match = R.newMatch({ variant: opts.tally ? 'tally' : 'standard' });
     shell.log('match started');
     sound.play('deal');
+    const variant = R.VARIANTS[match.variant];
+    announce(`New match, first to ${variant.target} ${variant.unit}.`,
+      `Trumps are ${suitName(match.trump)}.`, turnSentence());
+  }
+
+  // Whether the player is at the page: something in it holds the focus. A page driven by a script
+  // has nothing focused, and moving the focus there would only draw its ring into the script's
+  // snapshots. (The window's own focus says nothing: a menu is just giving it back when its
+  // command arrives, and a script's window may have it too.)
+  const focusInPage = () => Boolean(document.activeElement) && document.activeElement !== document.body;
+
+  // A match begun from the keyboard carries on in your hand: the New Game button you pressed is
+  // gone or of no more use.
+  function focusYourHand() {
+    if (focusInPage()) table.focusHand();
   }
 
   // Decides what happens next and says so on the table; `note` reports what just happened.
@@ -94,6 +124,7 @@
       }
       if (opts.autoPlay && legal.length === 1) {
         prompt = `Only the ${table.cardName(legal[0])} can be played, so it is played for you.`;
+        announce(prompt);
         const id = legal[0].id;
         schedule(() => playYours(id), pace(900));
       } else {
@@ -110,6 +141,7 @@
     if (!card) return;
     R.play(match, 'cpu', card.id);
     sound.play('play');
+    announce(`The computer ${match.trick.length === 1 ? 'leads' : 'plays'} the ${table.cardName(card)}.`);
     proceed();
   }
 
@@ -119,6 +151,7 @@
     if (!result.ok) {
       if (result.reason === 'must follow') {
         message = `You must follow ${suitWord(result.suit)}: you still hold one.`;
+        announce(`You must follow ${suitName(result.suit)}: you still hold one.`);
         sound.play('refused');
         draw();
         table.refuse(id);
@@ -126,6 +159,7 @@
       return;
     }
     sound.play('play');
+    announce(`You play the ${table.cardName(result.card)}.`);
     proceed();
   }
 
@@ -142,6 +176,10 @@
       note = `Deal ${match.deal}: trumps are ${suitWord(match.trump)}.`;
       sound.play('deal');
     }
+    const gain = match.variant === 'tally' ? ` (${result.value} points)` : '';
+    announce(`${result.winner === 'you' ? 'You take' : 'The computer takes'} the trick${gain}.`,
+      scoreSentence(), result.newDeal ? `Deal ${match.deal}: trumps are ${suitName(match.trump)}.` : '',
+      turnSentence());
     proceed(note);
   }
 
@@ -154,7 +192,50 @@
     shell.log(youWon ? 'match over: you win' : 'match over: computer wins');
     sound.play(youWon ? 'matchWon' : 'matchLost');
     draw();
+    const unit = R.VARIANTS[match.variant].unit;
+    announce(youWon ? 'You win the match!' : 'The computer wins the match.',
+      `Final score ${match.points.you} to ${match.points.cpu} ${unit}.`);
+    if (focusInPage()) document.querySelector('#result [data-action="new-game"]').focus();
   }
+
+  // ---- panels and the keyboard ----
+  // How to Play and About open over the table: the keyboard goes into them, and back to where it
+  // was when they close. Scores sits beside the table and leaves the keyboard alone.
+  let focusBeforePanel = null;
+  function settlePanelFocus() {
+    const open = opts.panel && document.getElementById(`${opts.panel}-panel`);
+    if (open && (focusInPage() || focusBeforePanel)) {
+      if (!focusBeforePanel) focusBeforePanel = table.handHasFocus() ? 'hand' : document.activeElement;
+      open.querySelector('.close').focus();
+    } else if (!open && focusBeforePanel) {
+      const back = focusBeforePanel;
+      focusBeforePanel = null;
+      // Set only while the focus was in the page; the panel's own button may have lost it by now.
+      if (back === 'hand') table.focusHand();
+      else if (back.isConnected) back.focus();
+    }
+  }
+
+  function closePanel() {
+    if (opts.panel) opts.panel = null;
+    else if (opts.showScores) opts.showScores = false;
+    else return false;
+    draw();
+    settlePanelFocus();
+    return true;
+  }
+
+  document.addEventListener('keydown', (event) => {
+    if (event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
+    const el = document.activeElement;
+    if ((event.key === 'Escape' && closePanel()) || table.moveInHand(event.key)) {
+      event.preventDefault();
+    } else if ((event.key === 'Enter' || event.key === ' ') && el && el.getAttribute('role') === 'button') {
+      // A card is no <button> (a button's own look would change it); it answers the same keys.
+      event.preventDefault();
+      el.click();
+    }
+  });
 
   // ---- menu commands from the shell ----
   function toBool(value, current) {
@@ -227,6 +308,8 @@
     // Restart the flow after a new match or a change to forced-card play; otherwise just redraw.
     if (name === 'new-game' || (name === 'auto-coup' && active() && match.turn === 'you')) proceed();
     else draw();
+    if (name === 'new-game') focusYourHand();
+    if (name === 'help' || name === 'about') settlePanelFocus();
   }
 
   // ---- clicks on the table ----
@@ -237,10 +320,12 @@
       if (action === 'new-game') {
         startMatch();
         proceed();
+        focusYourHand();
       } else if (action === 'close') {
         if (actionEl.closest('#scores-panel')) opts.showScores = false;
         else opts.panel = null;
         draw();
+        settlePanelFocus();
       }
       return;
     }

@@ -7,7 +7,16 @@
   // The audio context is only made once the player has touched the page, so a
   // page that is merely opened (or driven by a script) never opens a device.
   let touched = false;
-  const markTouched = () => { touched = true; };
+  const markTouched = () => {
+    if (touched) return;
+    touched = true;
+    // Starting the device can hold the page for most of a second (where no sound server runs,
+    // say). Started by the first touch itself, before the key or click is acted on, the wait
+    // comes before the game's first sound: a quit asked for just after the first deal is still
+    // answered within the shell's half second.
+    const ac = audio();
+    if (ac) tone(ac, 440, 0, 0.01, { volume: 0.0001 });
+  };
   if (typeof window !== 'undefined' && window.addEventListener) {
     window.addEventListener('pointerdown', markTouched, { capture: true, passive: true });
     window.addEventListener('keydown', markTouched, { capture: true, passive: true });

@@ -5,26 +5,28 @@
   'use strict';
   const R = root.Quillmere.rules;
   const $ = (id) => document.getElementById(id);
-  const RANK_WORDS = ['', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine'];
   const SUIT_ORDER = { S: 0, H: 1, C: 2, D: 3 }; // alternating colours read best
 
+  // Suit shapes are pictures of what the text beside them already says: a screen reader skips them.
   const suitSvg = (suit, cls = 'suit') =>
-    `<svg class="${cls}" viewBox="0 0 100 100"><use href="#suit-${suit}"></use></svg>`;
+    `<svg class="${cls}" viewBox="0 0 100 100" aria-hidden="true"><use href="#suit-${suit}"></use></svg>`;
   const suitInline = (suit) => `${suitSvg(suit, 'suit inline-suit')}`;
-  const cardName = (card) => `${RANK_WORDS[card.rank]} of ${R.SUIT_NAMES[card.suit]}`;
+  // As the face shows it, and as a screen reader reads it ("7 of hearts").
+  const cardName = (card) => `${card.rank} of ${R.SUIT_NAMES[card.suit]}`;
 
-  // `attrs` adds raw attributes, such as where a newly shown card should come from.
-  function faceHTML(card, extra = '', attrs = '') {
+  // `attrs` adds raw attributes, such as where a newly shown card should come from; `a11y` says
+  // what the card is to a screen reader (a picture unless told otherwise).
+  function faceHTML(card, extra = '', attrs = '', a11y = `role="img" aria-label="${cardName(card)}"`) {
     const colour = R.isRed(card) ? 'red' : 'black';
     const corner = `<b>${card.rank}</b>${suitSvg(card.suit)}`;
     const key = card.id ? ` data-card="${card.id}"` : '';
-    return `<div class="card ${colour} ${extra}"${key}${attrs} aria-label="${cardName(card)}">` +
+    return `<div class="card ${colour} ${extra}"${key}${attrs} ${a11y}>` +
       `<div class="corner top">${corner}</div>` +
       `<div class="centre"><b>${card.rank}</b>${suitSvg(card.suit)}</div>` +
       `<div class="corner bottom">${corner}</div></div>`;
   }
   const backHTML = (key, from = '') =>
-    `<div class="card back"${key ? ` data-card="${key}"` : ''}${from ? ` data-from="${from}"` : ''}></div>`;
+    `<div class="card back"${key ? ` data-card="${key}"` : ''}${from ? ` data-from="${from}"` : ''} aria-hidden="true"></div>`;
 
   function sortHand(hand, trump) {
     // Trumps go to the right, everything else by suit then rank.
@@ -72,21 +74,82 @@
     }
   }
 
+  const hideFromReaders = (el, hidden) =>
+    (hidden ? el.setAttribute('aria-hidden', 'true') : el.removeAttribute('aria-hidden'));
+
+  // ---- the keyboard in your hand ----
+  // The hand is one stop for Tab: the card last moved to (or the first you can play) takes it,
+  // and the arrow keys move between the cards.
+  let currentCard = null;
+  const handCards = () => Array.from(document.querySelectorAll('#you-hand .card'));
+  const handHasFocus = () => $('you-hand').contains(document.activeElement);
+
+  function focusCard(el) {
+    if (!el) return;
+    for (const card of handCards()) card.tabIndex = card === el ? 0 : -1;
+    currentCard = el.dataset.card;
+    el.focus();
+  }
+
+  // Where the focus goes when you come to your hand from elsewhere: the card you were on, else
+  // the first one you can play, else the first one.
+  function focusHand() {
+    const cards = handCards();
+    const target = cards.find((c) => c.dataset.card === currentCard) ||
+      cards.find((c) => c.classList.contains('playable')) || cards[0];
+    if (target) focusCard(target);
+    else $('you-hand').focus();
+  }
+
+  function moveInHand(key) {
+    const cards = handCards();
+    const at = cards.indexOf(document.activeElement);
+    if (at < 0) return false;
+    const to = { ArrowLeft: at - 1, ArrowUp: at - 1, ArrowRight: at + 1, ArrowDown: at + 1,
+      Home: 0, End: cards.length - 1 }[key];
+    if (to === undefined) return false;
+    focusCard(cards[Math.max(0, Math.min(cards.length - 1, to))]);
+    return true;
+  }
+
+  function handCardLabel(card, view, legal, trump) {
+    const parts = [cardName(card)];
+    if (card.suit === trump) parts.push('trump');
+    if (view.yourTurn) parts.push(legal.has(card.id) ? 'playable' : 'not playable');
+    return parts.join(', ');
+  }
+
   // ---- the parts of the table ----
   function drawHands(match, view) {
     const you = $('you-hand');
     const cpu = $('cpu-hand');
+    // Between matches there are no hands, and nothing for a screen reader to name.
+    hideFromReaders(you, !match);
+    hideFromReaders(cpu, !match);
     if (!match) {
       you.innerHTML = '';
       cpu.innerHTML = '';
+      cpu.removeAttribute('aria-label');
       return;
     }
     const legal = new Set(view.yourTurn ? R.legalMoves(match, 'you').map((c) => c.id) : []);
     const hand = view.sorted ? sortHand(match.hands.you, match.trump) : match.hands.you;
+    // The card that takes Tab: the current one while you hold it, else the one now at its place.
+    const before = handCards().map((c) => c.dataset.card);
+    let stop = hand.find((c) => c.id === currentCard);
+    if (!stop && hand.length) {
+      const at = before.indexOf(currentCard);
+      stop = at >= 0 ? hand[Math.min(at, hand.length - 1)] : hand.find((c) => legal.has(c.id)) || hand[0];
+    }
     you.innerHTML = hand.map((c) => {
       const cls = !view.yourTurn ? '' : legal.has(c.id) ? 'playable' : 'muted';
-      return faceHTML(c, cls, ' data-from="stock"');
+      const a11y = `role="button" tabindex="${c === stop ? 0 : -1}" ` +
+        `aria-label="${handCardLabel(c, view, legal, match.trump)}"`;
+      return faceHTML(c, cls, ' data-from="stock"', a11y);
     }).join('');
+    if (stop) currentCard = stop.id;
+    const n = match.hands.cpu.length;
+    cpu.setAttribute('aria-label', `Computer's hand: ${n} card${n === 1 ? '' : 's'}`);
     cpu.innerHTML = match.hands.cpu.map((_, i) => backHTML(`cpu-${i}`, 'stock')).join('');
   }
 
@@ -94,12 +157,18 @@
     const stock = $('stock');
     const trick = $('trick');
     const trumpArea = $('trump-area');
+    hideFromReaders(stock, !match);
     if (!match) {
       stock.innerHTML = '';
+      stock.removeAttribute('aria-label');
       trick.innerHTML = '';
       trumpArea.innerHTML = '';
       return;
     }
+    const left = match.stock.length;
+    stock.setAttribute('aria-label', left
+      ? `Stock: ${left} card${left === 1 ? '' : 's'}, the ${cardName(match.trumpCard)} face up at the bottom`
+      : 'Stock: empty');
     let pile = '';
     if (match.stock.length >= 1) pile += faceHTML(match.trumpCard, 'trump-card');
     const backs = Math.min(3, Math.ceil((match.stock.length - 1) / 6));
@@ -110,7 +179,9 @@
     const winner = complete ? R.trickWinner(match) : null;
     trick.innerHTML = match.trick.map((p) => {
       const cls = `from-${p.who}${p.who === winner ? ' winner' : ''}`;
-      return faceHTML(p.card, cls, p.who === 'cpu' ? ' data-from="cpu"' : '');
+      const label = `${cardName(p.card)}, played by ${p.who === 'you' ? 'you' : 'the computer'}` +
+        (p.who === winner ? ', takes the trick' : '');
+      return faceHTML(p.card, cls, p.who === 'cpu' ? ' data-from="cpu"' : '', `role="img" aria-label="${label}"`);
     }).join('');
 
     const colour = R.isRed({ suit: match.trump }) ? 'red' : '';
@@ -200,7 +271,10 @@
     document.body.classList.toggle('animate', view.animate);
     document.body.classList.toggle('show-counts', view.showCounts);
     const before = view.animate ? snapshot() : null;
+    // The hand is drawn anew; the keyboard stays in it, on the same card or the one in its place.
+    const keepFocus = handHasFocus();
     drawHands(match, view);
+    if (keepFocus) focusHand();
     drawMiddle(match);
     drawPiles(match);
     drawHeader(match, view);
@@ -220,6 +294,6 @@
   }
 
   root.Quillmere = Object.assign(root.Quillmere || {}, {
-    table: { render, refuse, suitInline, cardName },
+    table: { render, refuse, suitInline, cardName, focusHand, handHasFocus, moveInHand },
   });
 })(typeof window !== 'undefined' ? window : globalThis);

@@ -2,6 +2,7 @@
 
 #include <gtk/gtk.h>
 
+#include "ui/gtk/Accessibility.h"
 #include "ui/gtk/AnswerOnce.h"
 #include "ui/gtk/NativeWindow.h"
 #include "ui/gtk/SignalConnection.h"
@@ -42,14 +43,19 @@ void show(const platform::Alert& alert, GtkWindow* parent, platform::AlertComple
     GtkWidget* dialog = gtk_message_dialog_new(
         parent, GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
         messageType(alert.style), GTK_BUTTONS_NONE, "%s", alert.messageText.c_str());
+    // A screen reader announces a dialog by its name and description as it appears; a message
+    // dialog has neither of its own.
+    Accessibility::name(dialog, alert.messageText);
     if (!alert.informativeText.empty()) {
         gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s",
                                                  alert.informativeText.c_str());
+        Accessibility::describe(dialog, alert.informativeText);
     }
     for (std::size_t i = 0; i < alert.buttons.size(); ++i) {
         const platform::AlertButton& entry = alert.buttons[i];
         GtkWidget* button =
             gtk_dialog_add_button(GTK_DIALOG(dialog), entry.title.c_str(), static_cast<int>(i));
+        Accessibility::name(button, entry.title);
         if (entry.hasDestructiveAction) {
             gtk_widget_add_css_class(button, "destructive-action");
         }

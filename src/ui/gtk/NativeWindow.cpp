@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "ui/gtk/MenuBarFocus.h"
 #include "ui/gtk/NativeScreens.h"
 #include "ui/gtk/NativeWebView.h"
 
@@ -46,11 +47,16 @@ NativeWindow::NativeWindow(GtkApplication* application, const NativeScreens& scr
         window, "close-request", [this](GtkWindow*) { return onCloseRequest(); }));
     connections_.push_back(connect<void(GtkWidget*)>(GTK_WIDGET(window), "map",
                                                      [this](GtkWidget*) { applyPosition(); }));
+    menuBarFocus_ = std::make_unique<MenuBarFocus>(window, [this]() -> GtkWidget* {
+        auto* page = dynamic_cast<NativeWebView*>(contentView_.get());
+        return page != nullptr ? page->widget() : nullptr;
+    });
     gtk_window_set_application(window, application);
 }
 
 NativeWindow::~NativeWindow() {
     connections_.clear();
+    menuBarFocus_.reset();
     g_object_set_data(G_OBJECT(window_.get()), dataKey, nullptr);
     gtk_window_destroy(window_.get());
 }

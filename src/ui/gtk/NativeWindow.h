@@ -12,6 +12,7 @@
 
 namespace qm::gtk {
 
+class MenuBarFocus;
 class NativeScreens;
 
 // A GtkApplicationWindow whose content area keeps the content size even while the web view
@@ -56,6 +57,7 @@ class NativeWindow final : public platform::Window,
     const NativeScreens& screens_;
     const bool inBackground_;
     std::vector<SignalConnection> connections_;
+    std::unique_ptr<MenuBarFocus> menuBarFocus_;
     std::weak_ptr<platform::WindowDelegate> delegate_;
     std::shared_ptr<platform::WebView> contentView_;
     std::optional<platform::Color> background_;

@@ -1,5 +1,7 @@
 #include "ui/gtk/updates/UpdateOfferDialog.h"
 
+#include "ui/gtk/Accessibility.h"
+
 namespace qm::gtk {
 
 namespace {
@@ -84,6 +86,7 @@ void UpdateOfferDialog::build(GtkWindow* parent, const updates::UpdateOffer& off
 
     gtk_window_set_child(window, content);
     gtk_window_set_default_widget(window, install);
+    Accessibility::closeOnEscape(window);
     connections_.push_back(
         connect<gboolean(GtkWindow*)>(window, "close-request", [this](GtkWindow*) {
             choose(updates::UpdateChoice::RemindLater);
@@ -96,6 +99,7 @@ void UpdateOfferDialog::build(GtkWindow* parent, const updates::UpdateOffer& off
 GtkWidget* UpdateOfferDialog::addButton(GtkWidget* row, const char* title,
                                         updates::UpdateChoice choice) {
     GtkWidget* button = gtk_button_new_with_label(title);
+    Accessibility::name(button, title);
     std::weak_ptr<UpdateOfferDialog> weak = self_;
     connections_.push_back(
         connect<void(GtkButton*)>(GTK_BUTTON(button), "clicked", [weak, choice](GtkButton*) {

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "ui/gtk/Accessibility.h"
+
 namespace qm::gtk {
 
 UpdateProgressDialog::UpdateProgressDialog(GtkWindow* parent, const updates::UpdateOffer& offer,
@@ -32,12 +34,14 @@ UpdateProgressDialog::UpdateProgressDialog(GtkWindow* parent, const updates::Upd
     gtk_box_append(GTK_BOX(content), GTK_WIDGET(status_));
 
     cancelButton_ = gtk_button_new_with_label("Cancel");
+    Accessibility::name(cancelButton_, "Cancel");
     gtk_widget_set_halign(cancelButton_, GTK_ALIGN_END);
     connections_.push_back(connect<void(GtkButton*)>(GTK_BUTTON(cancelButton_), "clicked",
                                                      [this](GtkButton*) { this->cancel(); }));
     gtk_box_append(GTK_BOX(content), cancelButton_);
 
     gtk_window_set_child(window, content);
+    Accessibility::closeOnEscape(window);
     // Closing is cancelling; the engine then dismisses the dialog. While installing, the
     // window stays until the swap is done.
     connections_.push_back(
