@@ -4,6 +4,7 @@
 #include <sodium.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -31,6 +32,54 @@ bool writeAll(int fd, const char* bytes, std::size_t size) {
     return true;
 }
 
+struct Fetched {
+    std::uint64_t received = 0;
+    std::array<std::uint8_t, crypto_hash_sha256_BYTES> digest{};
+};
+
+// Streams the archive into `fd`, hashing it on the way; a few progress reports a second are
+// plenty for a progress bar. The feed's size is the most the transfer takes.
+Result<Fetched> fetchInto(int fd, const FeedItem& item, TransferLimits limits,
+                          const ArchiveDownload::Progress& progress,
+                          const std::atomic<bool>& cancelled) {
+    crypto_hash_sha256_state hash;
+    crypto_hash_sha256_init(&hash);
+    limits.maxBytes = item.size;
+    Fetched out;
+    auto sink = [&](const char* bytes, std::size_t size) {
+        out.received += size;
+        crypto_hash_sha256_update(&hash, reinterpret_cast<const unsigned char*>(bytes), size);
+        return writeAll(fd, bytes, size);
+    };
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point lastReport;
+    auto report = [&](std::uint64_t received) {
+        if (Clock::now() - lastReport >= std::chrono::milliseconds(100)) {
+            lastReport = Clock::now();
+            progress(received, item.size);
+        }
+        return !cancelled.load();
+    };
+    if (auto fetched = HttpsTransfer::fetch(item.url, limits, sink, report); !fetched) {
+        return Failure{fetched.error()};
+    }
+    crypto_hash_sha256_final(&hash, out.digest.data());
+    return out;
+}
+
+// The whole archive the feed promised, and no other.
+Status matchesFeed(const Fetched& fetched, const FeedItem& item) {
+    if (fetched.received != item.size) {
+        return Failure{"the download from " + item.url + " ended after " +
+                       std::to_string(fetched.received) + " of " + std::to_string(item.size) +
+                       " bytes"};
+    }
+    if (sodium_memcmp(fetched.digest.data(), item.sha256.data(), fetched.digest.size()) != 0) {
+        return Failure{"the download from " + item.url + " does not match the feed's SHA-256"};
+    }
+    return ok();
+}
+
 }  // namespace
 
 Result<std::string> ArchiveDownload::run(const FeedItem& item, const std::string& cacheFolder,
@@ -46,51 +95,21 @@ Result<std::string> ArchiveDownload::run(const FeedItem& item, const std::string
     if (!file) {
         return Failure{"couldn't write the download to " + partial + ": " + std::strerror(errno)};
     }
-
-    crypto_hash_sha256_state hash;
-    crypto_hash_sha256_init(&hash);
-    limits.maxBytes = item.size;
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point lastReport;
-    auto sink = [&](const char* bytes, std::size_t size) {
-        crypto_hash_sha256_update(&hash, reinterpret_cast<const unsigned char*>(bytes), size);
-        return writeAll(file.get(), bytes, size);
-    };
-    auto report = [&](std::uint64_t received) {
-        // A few reports a second are plenty for a progress bar.
-        if (Clock::now() - lastReport >= std::chrono::milliseconds(100)) {
-            lastReport = Clock::now();
-            progress(received, item.size);
-        }
-        return !cancelled.load();
-    };
-    std::uint64_t received = 0;
-    auto counted = [&](const char* bytes, std::size_t size) {
-        received += size;
-        return sink(bytes, size);
-    };
-    auto fetched = HttpsTransfer::fetch(item.url, limits, counted, report);
-
     auto fail = [&partial](std::string description) -> Result<std::string> {
         ::unlink(partial.c_str());
         return Failure{std::move(description)};
     };
+    auto fetched = fetchInto(file.get(), item, limits, progress, cancelled);
     if (!fetched) {
         return fail(fetched.error());
     }
-    if (received != item.size) {
-        return fail("the download from " + item.url + " ended after " + std::to_string(received) +
-                    " of " + std::to_string(item.size) + " bytes");
-    }
-    std::array<std::uint8_t, crypto_hash_sha256_BYTES> digest{};
-    crypto_hash_sha256_final(&hash, digest.data());
-    if (sodium_memcmp(digest.data(), item.sha256.data(), digest.size()) != 0) {
-        return fail("the download from " + item.url + " does not match the feed's SHA-256");
+    if (auto matches = matchesFeed(*fetched, item); !matches) {
+        return fail(matches.error());
     }
     if (::fsync(file.get()) != 0 || ::rename(partial.c_str(), finished.c_str()) != 0) {
         return fail("couldn't keep the download in " + cacheFolder + ": " + std::strerror(errno));
     }
-    progress(received, item.size);
+    progress(fetched->received, item.size);
     return finished;
 }
 
