@@ -1,8 +1,11 @@
 #include "app/AppDelegate.h"
 
+#include "common/Diagnostics.h"
+
 #include "app/LaunchOptions.h"
 #include "app/ShellWindow.h"
 #include "automation/TestHooks.h"
+#include "common/Diagnostics.h"
 #include "menus/Menus.h"
 #include "platform/Platform.h"
 #include "updates/Updater.h"
@@ -75,9 +78,17 @@ void AppDelegate::sendMenuCommand(const std::string& command,
 
 void AppDelegate::applicationDidFinishLaunching() {
     bool logPage = options_->truthy("ShellLog");
-    shell_ =
+    auto shell =
         GameShell::create(platform_, *options_, platform_.platformText(), logPage,
                           {commandLine_.webFolder, commandLine_.inspector, !softwareRendering_});
+    if (!shell) {
+        // Nothing to show: the entry ends the program with the failure's status.
+        Diagnostics::print(shell.error());
+        cannotStart_ = true;
+        platform_.application().terminate();
+        return;
+    }
+    shell_ = std::move(*shell);
     shell_->setHost(weak_from_this());
 
     std::weak_ptr<AppDelegate> weak = weak_from_this();

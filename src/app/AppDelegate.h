@@ -57,6 +57,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
     const std::shared_ptr<GameShell>& shell() const { return shell_; }
     const LaunchOptions& options() const { return *options_; }
     bool forceQuit() const { return forceQuit_; }
+    // The launch found nothing to show (no game files): the run ends at once, and failed.
+    bool cannotStart() const { return cannotStart_; }
     bool quitCheckRunning() const { return quitCheckRunning_; }
 
     // The menu's command sink: "menu-command" to the page with the command and its arguments.
@@ -88,6 +90,7 @@ class AppDelegate final : public platform::ApplicationDelegate,
     // A developer's --watch: reloads the page when the web folder changes.
     std::shared_ptr<LiveReload> liveReload_;
     bool forceQuit_ = false;
+    bool cannotStart_ = false;
     bool quitCheckRunning_ = false;
     std::function<void(bool)> quitCheckAnswer_;
 };

@@ -64,7 +64,8 @@ int Launcher::run(platform::Platform& platform, const CommandLine& commandLine) 
     auto delegate = std::make_shared<AppDelegate>(platform, commandLine, software);
     delegates->push_back(delegate);
     platform.application().setDelegate(delegate);
-    return platform.application().run(info.applicationId(), instancePolicy(commandLine));
+    int status = platform.application().run(info.applicationId(), instancePolicy(commandLine));
+    return delegate->cannotStart() ? CommandLine::exitCannotStart : status;
 }
 
 }  // namespace qm

@@ -1,7 +1,5 @@
 #include "webhost/GameShell.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -25,10 +23,10 @@ using nlohmann::json;
 GameShell::GameShell(platform::Platform& platform, bool logPage)
     : platform_(platform), logPage_(logPage) {}
 
-std::shared_ptr<GameShell> GameShell::create(platform::Platform& platform,
-                                             const LaunchOptions& options,
-                                             const std::string& platformText, bool logPage,
-                                             const WebHostOptions& host) {
+Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platform,
+                                                     const LaunchOptions& options,
+                                                     const std::string& platformText, bool logPage,
+                                                     const WebHostOptions& host) {
     auto shell = std::make_shared<GameShell>(platform, logPage);
     const platform::Bundle& bundle = platform.bundle();
 
@@ -42,10 +40,7 @@ std::shared_ptr<GameShell> GameShell::create(platform::Platform& platform,
     }
     if (!web) {
         // Without its game files the program has nothing to show; say where they were looked for.
-        std::fprintf(stderr, "quillmere: the game files folder is missing: %s\n",
-                     lookedFor.c_str());
-        std::fflush(stderr);
-        std::_Exit(EXIT_FAILURE);
+        return Failure{"the game files folder is missing: " + lookedFor};
     }
 
     platform::WebViewConfiguration configuration;

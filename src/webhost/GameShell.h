@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/Result.h"
 #include "platform/Alerts.h"
 #include "platform/WebView.h"
 
@@ -39,12 +40,12 @@ class GameShell final : public platform::NavigationDelegate,
   public:
     using DispatchCompletion = std::function<void(std::optional<std::int64_t>)>;
 
-    // Builds the web view, hidden and not yet loading. Stops the program when there is no game
-    // files folder: the installation is broken, or the developer named a folder that isn't one.
-    static std::shared_ptr<GameShell> create(platform::Platform& platform,
-                                             const LaunchOptions& options,
-                                             const std::string& platformText, bool logPage,
-                                             const WebHostOptions& host = {});
+    // Builds the web view, hidden and not yet loading. Fails when there is no game files folder:
+    // the installation is broken, or the developer named a folder that isn't one.
+    static Result<std::shared_ptr<GameShell>> create(platform::Platform& platform,
+                                                     const LaunchOptions& options,
+                                                     const std::string& platformText, bool logPage,
+                                                     const WebHostOptions& host = {});
 
     const std::shared_ptr<platform::WebView>& webView() const { return webView_; }
     void setHost(std::weak_ptr<GameShellHost> host) { host_ = std::move(host); }

@@ -84,3 +84,19 @@ TEST(LaunchSequence, TheLastWindowClosingEndsTheApplication) {
 
 }  // namespace
 }  // namespace qm
+
+namespace qm {
+namespace {
+
+TEST(LaunchSequence, WithoutGameFilesNothingIsMadeAndTheRunEndsAsACannotStart) {
+    CommandLine line;
+    line.webFolder = "/nonexistent/game/web";
+    testing::LaunchedApp app(line);
+    EXPECT_TRUE(app.delegate->cannotStart());
+    EXPECT_TRUE(app.platform.fakeApplication.terminated);
+    EXPECT_EQ(app.platform.lastWebView, nullptr);
+    EXPECT_EQ(app.platform.lastWindow, nullptr);
+}
+
+}  // namespace
+}  // namespace qm

@@ -32,7 +32,7 @@ struct Shell : ::testing::Test {
     std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
 
     void make(bool logPage, LaunchOptions::Dictionary arguments = {}) {
-        shell = GameShell::create(platform, LaunchOptions(std::move(arguments)), "linux", logPage);
+        shell = *GameShell::create(platform, LaunchOptions(std::move(arguments)), "linux", logPage);
         shell->setHost(host);
     }
     fake::FakeWebView& webView() { return *platform.lastWebView; }
