@@ -25,6 +25,10 @@ int FakeApplication::run(const std::string& applicationId, InstancePolicy policy
     return 0;
 }
 
+void FakeMainQueue::async(std::function<void()> work) {
+    items_.push_back({now_, counter_++, std::move(work)});
+}
+
 void FakeMainQueue::asyncAfter(double seconds, std::function<void()> work) {
     delays.push_back(seconds);
     items_.push_back({now_ + seconds, counter_++, std::move(work)});

@@ -95,6 +95,7 @@ class FakeScreens final : public Screens {
 // A main queue on a virtual clock: work runs only when a test advances time.
 class FakeMainQueue final : public MainQueue {
   public:
+    void async(std::function<void()> work) override;
     void asyncAfter(double seconds, std::function<void()> work) override;
     // Runs everything due up to now + seconds, in time order.
     void advance(double seconds);

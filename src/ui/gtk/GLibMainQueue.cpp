@@ -7,6 +7,10 @@
 
 namespace qm::gtk {
 
+void GLibMainQueue::async(std::function<void()> work) {
+    schedule(std::chrono::milliseconds(0), std::move(work));
+}
+
 void GLibMainQueue::asyncAfter(double seconds, std::function<void()> work) {
     // Negative delays run at once; absurdly long ones wait as long as a timer can.
     double milliseconds = std::clamp(std::ceil(seconds * 1000.0), 0.0, 4.0e9);

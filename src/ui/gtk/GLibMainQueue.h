@@ -7,14 +7,15 @@
 
 namespace qm::gtk {
 
-// One-shot work on the GLib main loop: the core's timers, and what the update engine's worker
-// thread hands back.
+// One-shot work on the GLib main loop. Sources are added to the default main context, which is
+// thread-safe, so the update engine's worker thread posts here too.
 class GLibMainQueue final : public platform::MainQueue {
   public:
+    void async(std::function<void()> work) override;
     void asyncAfter(double seconds, std::function<void()> work) override;
 
-    // Runs `work` once on the main loop after `delay` (zero: as soon as it is idle). Callable
-    // from any thread: sources are added to the default main context, which is thread-safe.
+  private:
+    // Runs `work` once on the main loop after `delay` (zero: as soon as it is idle).
     static void schedule(std::chrono::milliseconds delay, std::function<void()> work);
 };
 

@@ -15,7 +15,11 @@
 #include "ui/gtk/Syslog.h"
 // The engine library defines QM_UPDATE_ENGINE; a build without it keeps the placeholder.
 #ifdef QM_UPDATE_ENGINE
-#include "ui/gtk/updates/UpdateEngineFramework.h"
+#include <glib.h>
+
+#include "ui/gtk/updates/UpdateDialogs.h"
+#include "ui/gtk/updates/UpdateRelauncher.h"
+#include "updates/UpdateEngineFramework.h"
 #else
 #include "ui/gtk/UnavailableUpdateFramework.h"
 #endif
@@ -40,7 +44,23 @@ struct LinuxPlatform::Roles {
     GioFolderWatcher folderWatcher;
     EglGraphics graphics;
 #ifdef QM_UPDATE_ENGINE
-    UpdateEngineFramework updates{application, bundle};
+    updates::UpdateEngineFramework updates{bundle, updateFrontEnd()};
+
+    updates::UpdateFrontEnd updateFrontEnd() {
+        updates::UpdateFrontEnd frontEnd;
+        frontEnd.mainQueue = std::make_shared<GLibMainQueue>();
+        frontEnd.application = &application;
+        frontEnd.alerts = &alerts;
+        NativeApplication* app = &application;
+        frontEnd.makeWindows = [app] { return std::make_shared<UpdateDialogs>(*app); };
+        frontEnd.startAfterQuit = [app](const std::string& executable,
+                                        const std::vector<std::string>& arguments) {
+            UpdateRelauncher::startAfterMainLoop(*app, executable, arguments);
+        };
+        frontEnd.userCacheFolder = g_get_user_cache_dir();
+        frontEnd.userStateFolder = g_get_user_state_dir();
+        return frontEnd;
+    }
 #else
     UnavailableUpdateFramework updates;
 #endif

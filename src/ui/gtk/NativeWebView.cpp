@@ -281,9 +281,7 @@ void NativeWebView::loadRequest(const platform::URLRequest& request) {
     // answered in time, which then fails like a timed-out request.
     std::uint64_t thisRequest = ++loadRequests_;
     std::weak_ptr<NativeWebView> weak = weak_from_this();
-    auto timeout =
-        std::chrono::milliseconds(static_cast<std::int64_t>(request.timeoutInterval * 1000));
-    GLibMainQueue::schedule(timeout, [weak, thisRequest] {
+    GLibMainQueue{}.asyncAfter(request.timeoutInterval, [weak, thisRequest] {
         auto self = weak.lock();
         if (self && self->loadRequests_ == thisRequest && !self->loadCommitted_) {
             webkit_web_view_stop_loading(self->view_.get());

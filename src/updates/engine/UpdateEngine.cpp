@@ -19,11 +19,12 @@ std::int64_t wallClock() {
 
 }  // namespace
 
-UpdateEngine::UpdateEngine(UpdateEngineConfig config, std::shared_ptr<MainThread> mainThread,
+UpdateEngine::UpdateEngine(UpdateEngineConfig config,
+                           std::shared_ptr<platform::MainQueue> mainQueue,
                            std::shared_ptr<UpdateUserInterface> userInterface,
                            std::weak_ptr<platform::UpdaterDelegate> delegate)
     : config_(std::move(config)),
-      mainThread_(std::move(mainThread)),
+      mainQueue_(std::move(mainQueue)),
       userInterface_(std::move(userInterface)),
       delegate_(std::move(delegate)),
       cancelled_(std::make_shared<std::atomic<bool>>(false)),
@@ -37,8 +38,8 @@ UpdateEngine::~UpdateEngine() {
 template <typename Job, typename Then>
 void UpdateEngine::onWorker(Job job, Then then) {
     std::weak_ptr<UpdateEngine> weak = weak_from_this();
-    std::shared_ptr<MainThread> mainThread = mainThread_;
-    work_->post([job = std::move(job), then = std::move(then), weak, mainThread]() mutable {
+    std::shared_ptr<platform::MainQueue> mainQueue = mainQueue_;
+    work_->post([job = std::move(job), then = std::move(then), weak, mainQueue]() mutable {
         using Outcome = decltype(job());
         // A step that throws after all still ends its cycle, with an error instead of a hang.
         auto result = std::make_shared<Outcome>(Failure{"an internal error stopped the update"});
@@ -48,7 +49,7 @@ void UpdateEngine::onWorker(Job job, Then then) {
             *result = Outcome(
                 Failure{std::string("an internal error stopped the update: ") + error.what()});
         }
-        mainThread->post([weak, result, then] {
+        mainQueue->async([weak, result, then] {
             if (auto self = weak.lock()) {
                 std::invoke(then, *self, std::move(*result));
             }
@@ -182,9 +183,9 @@ void UpdateEngine::startInstall() {
     userInterface_->showDownloadStarted(offer(), [cancelled] { cancelled->store(true); });
 
     std::weak_ptr<UpdateEngine> weak = weak_from_this();
-    std::shared_ptr<MainThread> mainThread = mainThread_;
-    auto progress = [weak, mainThread](std::uint64_t received, std::uint64_t total) {
-        mainThread->post([weak, received, total] {
+    std::shared_ptr<platform::MainQueue> mainQueue = mainQueue_;
+    auto progress = [weak, mainQueue](std::uint64_t received, std::uint64_t total) {
+        mainQueue->async([weak, received, total] {
             auto self = weak.lock();
             if (self && self->phase_ == Phase::Installing) {
                 self->userInterface_->showDownloadProgress(received, total);
@@ -304,7 +305,7 @@ void UpdateEngine::scheduleAutomaticCheck(std::chrono::seconds atLeast) {
     auto wait = std::chrono::seconds(std::max<std::int64_t>(nextCheckDue() - wallClock(), 0));
     wait = std::max(atLeast, std::min(wait, config_.recheckPeriod));
     std::weak_ptr<UpdateEngine> weak = weak_from_this();
-    mainThread_->postAfter(wait, [weak, generation] {
+    mainQueue_->asyncAfter(static_cast<double>(wait.count()), [weak, generation] {
         if (auto self = weak.lock()) {
             self->automaticCheckDue(generation);
         }

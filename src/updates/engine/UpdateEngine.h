@@ -7,10 +7,10 @@
 #include <string>
 
 #include "common/Result.h"
+#include "platform/MainQueue.h"
 #include "platform/UpdateFramework.h"
 #include "updates/engine/FeedPayload.h"
 #include "updates/engine/FeedVerifier.h"
-#include "updates/engine/MainThread.h"
 #include "updates/engine/UpdateEngineConfig.h"
 #include "updates/engine/UpdateState.h"
 #include "updates/engine/UpdateUserInterface.h"
@@ -28,7 +28,7 @@ class InstallAttempt;
 class UpdateEngine final : public platform::UpdaterController,
                            public std::enable_shared_from_this<UpdateEngine> {
   public:
-    UpdateEngine(UpdateEngineConfig config, std::shared_ptr<MainThread> mainThread,
+    UpdateEngine(UpdateEngineConfig config, std::shared_ptr<platform::MainQueue> mainQueue,
                  std::shared_ptr<UpdateUserInterface> userInterface,
                  std::weak_ptr<platform::UpdaterDelegate> delegate);
     ~UpdateEngine() override;
@@ -69,7 +69,7 @@ class UpdateEngine final : public platform::UpdaterController,
     void notify(Event event);
 
     UpdateEngineConfig config_;
-    std::shared_ptr<MainThread> mainThread_;
+    std::shared_ptr<platform::MainQueue> mainQueue_;
     std::shared_ptr<UpdateUserInterface> userInterface_;
     std::weak_ptr<platform::UpdaterDelegate> delegate_;
     std::optional<FeedVerifier> verifier_;

@@ -1,8 +1,10 @@
 #include "support/FakeMainThread.h"
 
+#include <cmath>
+
 namespace qm::updates::test {
 
-void FakeMainThread::post(std::function<void()> work) {
+void FakeMainThread::async(std::function<void()> work) {
     {
         std::lock_guard lock(mutex_);
         work_.push_back(std::move(work));
@@ -10,9 +12,9 @@ void FakeMainThread::post(std::function<void()> work) {
     posted_.notify_all();
 }
 
-void FakeMainThread::postAfter(std::chrono::milliseconds delay, std::function<void()> work) {
+void FakeMainThread::asyncAfter(double seconds, std::function<void()> work) {
     std::lock_guard lock(mutex_);
-    timerDelays.push_back(delay);
+    timerDelays.push_back(std::chrono::milliseconds(std::llround(seconds * 1000.0)));
     timers_.push_back(std::move(work));
 }
 

@@ -7,16 +7,16 @@
 #include <mutex>
 #include <vector>
 
-#include "updates/engine/MainThread.h"
+#include "platform/MainQueue.h"
 
 namespace qm::updates::test {
 
 // The test's own thread plays the main loop: posted work waits until runUntil runs it there.
 // Timers never fire by themselves; fireTimers runs the ones due so far.
-class FakeMainThread final : public MainThread {
+class FakeMainThread final : public platform::MainQueue {
   public:
-    void post(std::function<void()> work) override;
-    void postAfter(std::chrono::milliseconds delay, std::function<void()> work) override;
+    void async(std::function<void()> work) override;
+    void asyncAfter(double seconds, std::function<void()> work) override;
 
     // Runs posted work until done() holds; false when the time ran out first.
     bool runUntil(const std::function<bool()>& done, std::chrono::seconds timeout);

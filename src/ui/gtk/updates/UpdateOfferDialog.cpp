@@ -1,6 +1,7 @@
 #include "ui/gtk/updates/UpdateOfferDialog.h"
 
 #include "ui/gtk/Accessibility.h"
+#include "updates/UpdatePrompts.h"
 
 namespace qm::gtk {
 
@@ -47,42 +48,17 @@ void UpdateOfferDialog::build(GtkWindow* parent, const updates::UpdateOffer& off
                       &gtk_widget_set_margin_start, &gtk_widget_set_margin_end}) {
         side(content, 18);
     }
-    GtkWidget* heading =
-        plainLabel("A new version of " + offer.applicationName + " is available!", true);
+    GtkWidget* heading = plainLabel(updates::UpdatePrompts::offerHeading(offer), true);
     gtk_widget_add_css_class(heading, "title-3");
     gtk_box_append(GTK_BOX(content), heading);
-    gtk_box_append(GTK_BOX(content), plainLabel(offer.applicationName + " " + offer.displayVersion +
-                                                    " is now available \u2014 you have " +
-                                                    offer.currentDisplayVersion +
-                                                    ". Would you like to install it now?",
-                                                true));
-
+    gtk_box_append(GTK_BOX(content),
+                   plainLabel(updates::UpdatePrompts::offerQuestion(offer), true));
     GtkWidget* notesTitle = plainLabel("Release Notes:", false);
     gtk_widget_add_css_class(notesTitle, "heading");
     gtk_box_append(GTK_BOX(content), notesTitle);
-    GtkWidget* notes = gtk_text_view_new();
-    gtk_text_view_set_editable(GTK_TEXT_VIEW(notes), FALSE);
-    gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(notes), FALSE);
-    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(notes), GTK_WRAP_WORD_CHAR);
-    gtk_text_view_set_left_margin(GTK_TEXT_VIEW(notes), 6);
-    gtk_text_view_set_right_margin(GTK_TEXT_VIEW(notes), 6);
-    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(notes)), offer.notes.c_str(),
-                             static_cast<int>(offer.notes.size()));
-    GtkWidget* scroller = gtk_scrolled_window_new();
-    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), notes);
-    gtk_scrolled_window_set_has_frame(GTK_SCROLLED_WINDOW(scroller), TRUE);
-    gtk_widget_set_vexpand(scroller, TRUE);
-    gtk_box_append(GTK_BOX(content), scroller);
-
-    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-    addButton(row, "Skip This Version", updates::UpdateChoice::Skip);
-    GtkWidget* gap = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_widget_set_hexpand(gap, TRUE);
-    gtk_box_append(GTK_BOX(row), gap);
-    addButton(row, "Remind Me Later", updates::UpdateChoice::RemindLater);
-    GtkWidget* install = addButton(row, "Install and Relaunch", updates::UpdateChoice::Install);
-    gtk_widget_add_css_class(install, "suggested-action");
-    gtk_box_append(GTK_BOX(content), row);
+    gtk_box_append(GTK_BOX(content), notesView(offer.notes));
+    GtkWidget* install = nullptr;
+    gtk_box_append(GTK_BOX(content), buttonRow(install));
 
     gtk_window_set_child(window, content);
     gtk_window_set_default_widget(window, install);
@@ -94,6 +70,35 @@ void UpdateOfferDialog::build(GtkWindow* parent, const updates::UpdateOffer& off
         }));
     gtk_window_present(window);
     gtk_widget_grab_focus(install);
+}
+
+GtkWidget* UpdateOfferDialog::notesView(const std::string& notes) {
+    // Plain text in a read-only view: the notes come from the feed and are never markup.
+    GtkWidget* view = gtk_text_view_new();
+    gtk_text_view_set_editable(GTK_TEXT_VIEW(view), FALSE);
+    gtk_text_view_set_cursor_visible(GTK_TEXT_VIEW(view), FALSE);
+    gtk_text_view_set_wrap_mode(GTK_TEXT_VIEW(view), GTK_WRAP_WORD_CHAR);
+    gtk_text_view_set_left_margin(GTK_TEXT_VIEW(view), 6);
+    gtk_text_view_set_right_margin(GTK_TEXT_VIEW(view), 6);
+    gtk_text_buffer_set_text(gtk_text_view_get_buffer(GTK_TEXT_VIEW(view)), notes.c_str(),
+                             static_cast<int>(notes.size()));
+    GtkWidget* scroller = gtk_scrolled_window_new();
+    gtk_scrolled_window_set_child(GTK_SCROLLED_WINDOW(scroller), view);
+    gtk_scrolled_window_set_has_frame(GTK_SCROLLED_WINDOW(scroller), TRUE);
+    gtk_widget_set_vexpand(scroller, TRUE);
+    return scroller;
+}
+
+GtkWidget* UpdateOfferDialog::buttonRow(GtkWidget*& install) {
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    addButton(row, "Skip This Version", updates::UpdateChoice::Skip);
+    GtkWidget* gap = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_hexpand(gap, TRUE);
+    gtk_box_append(GTK_BOX(row), gap);
+    addButton(row, "Remind Me Later", updates::UpdateChoice::RemindLater);
+    install = addButton(row, "Install and Relaunch", updates::UpdateChoice::Install);
+    gtk_widget_add_css_class(install, "suggested-action");
+    return row;
 }
 
 GtkWidget* UpdateOfferDialog::addButton(GtkWidget* row, const char* title,

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -32,6 +33,9 @@ class UpdateOfferDialog {
   private:
     explicit UpdateOfferDialog(Answer answer) : answer_(std::move(answer)) {}
     void build(GtkWindow* parent, const updates::UpdateOffer& offer);
+    static GtkWidget* notesView(const std::string& notes);
+    // Skip on the left, Remind Me Later and Install and Relaunch (given back) on the right.
+    GtkWidget* buttonRow(GtkWidget*& install);
     GtkWidget* addButton(GtkWidget* row, const char* title, updates::UpdateChoice choice);
     void choose(updates::UpdateChoice choice);
 

@@ -11,18 +11,10 @@
 
 namespace qm::gtk {
 
-UpdateRelauncher::UpdateRelauncher(NativeApplication& application,
-                                   std::vector<std::string> arguments)
-    : application_(application), arguments_(std::move(arguments)) {}
-
-void UpdateRelauncher::relaunch(const std::string& executable) {
-    NativeApplication* application = &application_;
-    application_.terminate([application, executable,
-                            arguments = arguments_](platform::TerminationOutcome outcome) {
-        if (outcome == platform::TerminationOutcome::Quit) {
-            application->runAfterMainLoop([executable, arguments] { exec(executable, arguments); });
-        }
-    });
+void UpdateRelauncher::startAfterMainLoop(NativeApplication& application,
+                                          const std::string& executable,
+                                          const std::vector<std::string>& arguments) {
+    application.runAfterMainLoop([executable, arguments] { exec(executable, arguments); });
 }
 
 void UpdateRelauncher::exec(const std::string& executable,

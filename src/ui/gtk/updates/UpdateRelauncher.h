@@ -7,20 +7,14 @@ namespace qm::gtk {
 
 class NativeApplication;
 
-// Starts the newly installed build once this one has quit. Quitting goes through the normal
-// termination request, so a match in progress is still asked about; if the user keeps the
-// match, the new build simply runs at the next launch, and a later quit is a plain quit.
+// Starts a newly installed build in this process's place, once the main loop has ended.
 class UpdateRelauncher {
   public:
-    UpdateRelauncher(NativeApplication& application, std::vector<std::string> arguments);
-
-    void relaunch(const std::string& executable);
+    static void startAfterMainLoop(NativeApplication& application, const std::string& executable,
+                                   const std::vector<std::string>& arguments);
 
   private:
     static void exec(const std::string& executable, const std::vector<std::string>& arguments);
-
-    NativeApplication& application_;
-    std::vector<std::string> arguments_;
 };
 
 }  // namespace qm::gtk

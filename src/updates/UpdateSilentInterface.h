@@ -2,15 +2,14 @@
 
 #include "updates/engine/UpdateUserInterface.h"
 
-namespace qm::gtk {
+namespace qm::updates {
 
 // Automation shows no dialog: a found build goes no further than its event, and the rest is
 // only logged through the delegate.
-class UpdateSilentInterface final : public updates::UpdateUserInterface {
+class UpdateSilentInterface final : public UpdateUserInterface {
   public:
-    void offerUpdate(const updates::UpdateOffer& offer,
-                     std::function<void(updates::UpdateChoice)> answer) override;
-    void showDownloadStarted(const updates::UpdateOffer&, std::function<void()>) override {}
+    void offerUpdate(const UpdateOffer& offer, std::function<void(UpdateChoice)> answer) override;
+    void showDownloadStarted(const UpdateOffer&, std::function<void()>) override {}
     void showDownloadProgress(std::uint64_t, std::uint64_t) override {}
     void showInstalling() override {}
     void dismissProgress() override {}
@@ -19,4 +18,4 @@ class UpdateSilentInterface final : public updates::UpdateUserInterface {
     void relaunch(const std::string&) override {}
 };
 
-}  // namespace qm::gtk
+}  // namespace qm::updates

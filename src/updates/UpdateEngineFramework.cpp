@@ -1,0 +1,62 @@
+#include "updates/UpdateEngineFramework.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "common/ApplicationFolder.h"
+#include "updates/UpdateSilentInterface.h"
+#include "updates/engine/UpdateEngine.h"
+
+namespace qm::updates {
+
+namespace fs = std::filesystem;
+
+UpdateEngineFramework::UpdateEngineFramework(const platform::Bundle& bundle,
+                                             UpdateFrontEnd frontEnd)
+    : bundle_(bundle), frontEnd_(std::move(frontEnd)) {}
+
+UpdateEngineConfig UpdateEngineFramework::config(bool automaticChecks) const {
+    const InformationDictionary& info = bundle_.infoDictionary();
+    UpdateEngineConfig config;
+    config.feedURL = info.updateFeedURL();
+    config.publicKey = info.updatePublicKey();
+    config.applicationId = info.applicationId();
+    config.applicationName = info.name();
+    config.buildVersion = info.buildVersion();
+    config.displayVersion = info.displayVersion();
+
+    // The folder an install replaces, its links resolved.
+    std::error_code error;
+    fs::path folder = fs::canonical(ApplicationFolder::ofResources(bundle_.resourcePath()), error);
+    if (!error) {
+        config.applicationFolder = folder.string();
+    }
+    fs::path name(ApplicationFolder::userFolderName());
+    config.cacheFolder = (fs::path(frontEnd_.userCacheFolder) / name / "updates").string();
+    config.stateFolder = (fs::path(frontEnd_.userStateFolder) / name).string();
+    if (const char* extraCA = std::getenv(extraCAVariable)) {
+        config.extraCAFile = extraCA;
+    }
+    config.automaticChecks = automaticChecks;
+    return config;
+}
+
+std::shared_ptr<UpdateUserInterface> UpdateEngineFramework::userInterface(
+    const platform::UpdaterOptions& options) const {
+    if (!options.interactive) {
+        return std::make_shared<UpdateSilentInterface>();
+    }
+    auto start = [startAfterQuit = frontEnd_.startAfterQuit, arguments = options.relaunchArguments](
+                     const std::string& executable) { startAfterQuit(executable, arguments); };
+    return std::make_shared<UpdatePrompts>(frontEnd_.makeWindows(), *frontEnd_.alerts,
+                                           *frontEnd_.application, std::move(start));
+}
+
+std::shared_ptr<platform::UpdaterController> UpdateEngineFramework::makeController(
+    std::weak_ptr<platform::UpdaterDelegate> delegate, const platform::UpdaterOptions& options) {
+    return std::make_shared<UpdateEngine>(config(options.interactive), frontEnd_.mainQueue,
+                                          userInterface(options), std::move(delegate));
+}
+
+}  // namespace qm::updates
