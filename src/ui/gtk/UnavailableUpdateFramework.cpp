@@ -7,7 +7,7 @@ namespace {
 class UnavailableController final : public platform::UpdaterController {
   public:
     std::optional<std::string> startUpdater() override {
-        return "this build of Quillmere has no update engine";
+        return "this build has no update engine";
     }
     void checkForUpdatesInBackground() override {}
     bool canCheckForUpdates() const override { return false; }
