@@ -77,8 +77,10 @@ struct NavigationAction {
     };
     std::optional<std::string> url;
     Target target = Target::MainFrame;
-    // Started by the user (a click on a link, say) rather than by a script or the page itself.
-    bool userInitiated = false;
+    // The player's gesture (a press of a button, a key or a touch) that started it, numbered
+    // from 1 in the order the view saw them; 0 when it came from a script or the page itself.
+    // One gesture hands at most one address outside.
+    std::uint64_t gesture = 0;
 };
 
 enum class NavigationPolicy { Cancel, Allow };

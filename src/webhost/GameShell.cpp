@@ -127,22 +127,12 @@ platform::NavigationPolicy GameShell::decidePolicyForNavigationAction(
     if (NavigationRules::loadsInside(NavigationRules::scheme(*action.url))) {
         return platform::NavigationPolicy::Allow;
     }
-    using Target = platform::NavigationAction::Target;
-    switch (action.target) {
-        case Target::SubFrame:
-            return platform::NavigationPolicy::Allow;
-        case Target::MainFrame:
-        case Target::NewWindow:
-            openOutside(action.url);
-            return platform::NavigationPolicy::Cancel;
-        case Target::UnknownFrame:
-            // It may be the main frame, so the game page never leaves. What the user clicked
-            // still opens outside; an address a frame loads by itself is not opened at all.
-            if (action.userInitiated) {
-                openOutside(action.url);
-            }
-            return platform::NavigationPolicy::Cancel;
+    if (action.target == platform::NavigationAction::Target::SubFrame) {
+        return platform::NavigationPolicy::Allow;
     }
+    // The main frame, a new window, or a frame the platform cannot name (it may be the main
+    // frame): the game page never leaves, and the address goes outside only for the player.
+    openOutside(action);
     return platform::NavigationPolicy::Cancel;
 }
 
@@ -170,12 +160,18 @@ void GameShell::reload() {
 }
 
 void GameShell::createWebView(const platform::NavigationAction& action) {
-    openOutside(action.url);
+    openOutside(action);
 }
 
-void GameShell::openOutside(const std::optional<std::string>& url) {
-    if (url && NavigationRules::mayOpenOutside(NavigationRules::scheme(*url))) {
-        platform_.workspace().openURL(*url);
+void GameShell::openOutside(const platform::NavigationAction& action) {
+    // A page's own script may click links or open windows as often as it likes; only the
+    // player's gesture hands an address to the desktop, and each gesture only one.
+    if (action.gesture == 0 || action.gesture <= lastGestureOut_) {
+        return;
+    }
+    if (action.url && NavigationRules::mayOpenOutside(NavigationRules::scheme(*action.url))) {
+        lastGestureOut_ = action.gesture;
+        platform_.workspace().openURL(*action.url);
     }
 }
 

@@ -54,7 +54,8 @@ class PngImage final : public platform::Image {
 };
 
 platform::NavigationAction actionOf(WebKitNavigationAction* action,
-                                    platform::NavigationAction::Target target) {
+                                    platform::NavigationAction::Target target,
+                                    std::uint64_t presses) {
     platform::NavigationAction result;
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
@@ -62,9 +63,12 @@ platform::NavigationAction actionOf(WebKitNavigationAction* action,
         result.url = uri;
     }
     result.target = target;
-    result.userInitiated =
-        webkit_navigation_action_is_user_gesture(action) ||
-        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    // WebKit's word alone is not enough: it also counts a script the shell evaluates as a
+    // gesture, so it names one only when the player has pressed something in the view. A
+    // script's own click on a link reads as "link clicked" too, and is no gesture at all.
+    if (webkit_navigation_action_is_user_gesture(action)) {
+        result.gesture = presses;
+    }
     return result;
 }
 
@@ -209,6 +213,23 @@ void NativeWebView::connectSignals() {
             auto self = weak.lock();
             return self ? self->onScriptDialog(dialog) : FALSE;
         }));
+    // Counts the player's presses before the page sees them, to number the gestures that
+    // navigations come from.
+    GtkEventController* presses = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(presses, GTK_PHASE_CAPTURE);
+    connections_.push_back(connect<gboolean(GtkEventControllerLegacy*, GdkEvent*)>(
+        GTK_EVENT_CONTROLLER_LEGACY(presses), "event",
+        [weak](GtkEventControllerLegacy*, GdkEvent* event) {
+            GdkEventType type = gdk_event_get_event_type(event);
+            auto self = weak.lock();
+            if (self &&
+                (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN)) {
+                ++self->presses_;
+            }
+            return FALSE;
+        }));
+    // The view takes over the controller.
+    gtk_widget_add_controller(GTK_WIDGET(view), presses);
     // A game has no context menu; with the developer tools it keeps WebKit's, which offers
     // "Inspect Element".
     bool developerExtras = developerExtras_;
@@ -403,7 +424,7 @@ gboolean NativeWebView::onDecidePolicy(WebKitPolicyDecision* decision,
     // WebKitGTK does not say which frame a navigation is for.
     Target target = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? Target::NewWindow
                                                                           : Target::UnknownFrame;
-    if (delegate->decidePolicyForNavigationAction(actionOf(action, target)) ==
+    if (delegate->decidePolicyForNavigationAction(actionOf(action, target, presses_)) ==
         platform::NavigationPolicy::Allow) {
         webkit_policy_decision_use(decision);
     } else {
@@ -439,7 +460,8 @@ void NativeWebView::onWebProcessTerminated(WebKitWebProcessTerminationReason rea
 
 GtkWidget* NativeWebView::onCreate(WebKitNavigationAction* action) {
     if (auto delegate = uiDelegate_.lock()) {
-        delegate->createWebView(actionOf(action, platform::NavigationAction::Target::NewWindow));
+        delegate->createWebView(
+            actionOf(action, platform::NavigationAction::Target::NewWindow, presses_));
     }
     return nullptr;  // never a second window or web view
 }

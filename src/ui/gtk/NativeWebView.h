@@ -71,6 +71,8 @@ class NativeWebView final : public platform::WebView,
     bool hidden_ = false;
     bool loadFailed_ = false;
     bool loadCommitted_ = false;
+    // The player's presses (buttons, keys, touches) in the view so far.
+    std::uint64_t presses_ = 0;
     // Each load request starts a new wait for its answer; an older wait finds a newer number.
     std::uint64_t loadRequests_ = 0;
 };

@@ -262,7 +262,7 @@ TEST_F(Shell, NavigationStaysInsideForTheGameSchemesAndLeavesForTheWeb) {
     struct Case {
         std::optional<std::string> url;
         Target target;
-        bool userInitiated;
+        bool gesture;
         NavigationPolicy policy;
         bool opened;
     } cases[] = {
@@ -270,15 +270,21 @@ TEST_F(Shell, NavigationStaysInsideForTheGameSchemesAndLeavesForTheWeb) {
         {"about:blank", Target::NewWindow, false, NavigationPolicy::Allow, false},
         {"blob:game://app/1", Target::SubFrame, false, NavigationPolicy::Allow, false},
         {"data:text/plain,x", Target::UnknownFrame, false, NavigationPolicy::Allow, false},
-        {"GAME://app/", Target::MainFrame, false, NavigationPolicy::Cancel, false},
-        {"https://example.org/", Target::MainFrame, false, NavigationPolicy::Cancel, true},
-        {"https://example.org/", Target::NewWindow, false, NavigationPolicy::Cancel, true},
-        {"https://example.org/", Target::SubFrame, false, NavigationPolicy::Allow, false},
+        {"GAME://app/", Target::MainFrame, true, NavigationPolicy::Cancel, false},
+        {"https://example.org/", Target::MainFrame, true, NavigationPolicy::Cancel, true},
+        {"https://example.org/", Target::NewWindow, true, NavigationPolicy::Cancel, true},
+        {"https://example.org/", Target::SubFrame, true, NavigationPolicy::Allow, false},
         {"https://example.org/", Target::UnknownFrame, true, NavigationPolicy::Cancel, true},
+        {"mailto:a@example.org", Target::UnknownFrame, true, NavigationPolicy::Cancel, true},
+        {"tel:+123", Target::MainFrame, true, NavigationPolicy::Cancel, true},
+        {"http://example.org/", Target::MainFrame, true, NavigationPolicy::Cancel, true},
+        // Without the player's gesture (a page's script clicking a link, opening a window,
+        // setting its location) nothing goes outside, in any frame.
+        {"https://example.org/", Target::MainFrame, false, NavigationPolicy::Cancel, false},
+        {"https://example.org/", Target::NewWindow, false, NavigationPolicy::Cancel, false},
         {"https://example.org/", Target::UnknownFrame, false, NavigationPolicy::Cancel, false},
-        {"mailto:a@example.org", Target::MainFrame, false, NavigationPolicy::Cancel, true},
-        {"tel:+123", Target::MainFrame, false, NavigationPolicy::Cancel, true},
-        {"http://example.org/", Target::MainFrame, false, NavigationPolicy::Cancel, true},
+        {"mailto:a@example.org?subject=s&body=b", Target::UnknownFrame, false,
+         NavigationPolicy::Cancel, false},
         // Addresses that could start local programs are never handed on.
         {"file:///usr/bin/xterm", Target::MainFrame, true, NavigationPolicy::Cancel, false},
         {"smb://host/share", Target::MainFrame, true, NavigationPolicy::Cancel, false},
@@ -287,21 +293,42 @@ TEST_F(Shell, NavigationStaysInsideForTheGameSchemesAndLeavesForTheWeb) {
         {"relative/path", Target::MainFrame, true, NavigationPolicy::Cancel, false},
         {std::nullopt, Target::MainFrame, true, NavigationPolicy::Cancel, false},
     };
+    std::uint64_t gestures = 0;
     for (const Case& c : cases) {
         platform.fakeWorkspace.opened.clear();
         NavigationPolicy policy =
-            shell->decidePolicyForNavigationAction({c.url, c.target, c.userInitiated});
+            shell->decidePolicyForNavigationAction({c.url, c.target, c.gesture ? ++gestures : 0});
         EXPECT_EQ(policy, c.policy) << c.url.value_or("(none)");
         EXPECT_EQ(platform.fakeWorkspace.opened.size(), c.opened ? 1u : 0u)
             << c.url.value_or("(none)");
     }
 }
 
+TEST_F(Shell, OneGestureHandsOutOneAddress) {
+    make(false);
+    using Target = NavigationAction::Target;
+    // A click whose handler clicks ten links, opens windows, and loops back to older gestures.
+    for (int i = 0; i < 10; ++i) {
+        shell->decidePolicyForNavigationAction({"https://example.org/a", Target::UnknownFrame, 3});
+        shell->createWebView({"https://example.org/b", Target::NewWindow, 3});
+    }
+    shell->decidePolicyForNavigationAction({"https://example.org/c", Target::UnknownFrame, 2});
+    EXPECT_EQ(platform.fakeWorkspace.opened, std::vector<std::string>{"https://example.org/a"});
+    // A refused address spends no gesture; the next gesture opens again.
+    shell->decidePolicyForNavigationAction({"file:///etc/passwd", Target::UnknownFrame, 4});
+    shell->decidePolicyForNavigationAction({"mailto:a@example.org", Target::UnknownFrame, 4});
+    shell->createWebView({"https://example.org/d", Target::NewWindow, 5});
+    EXPECT_EQ(platform.fakeWorkspace.opened,
+              (std::vector<std::string>{"https://example.org/a", "mailto:a@example.org",
+                                        "https://example.org/d"}));
+}
+
 TEST_F(Shell, NewWindowsAreNeverMade) {
     make(false);
-    shell->createWebView({"https://example.org/x", NavigationAction::Target::NewWindow, false});
-    shell->createWebView({"game://app/index.html", NavigationAction::Target::NewWindow, false});
-    shell->createWebView({std::nullopt, NavigationAction::Target::NewWindow, false});
+    shell->createWebView({"https://example.org/x", NavigationAction::Target::NewWindow, 1});
+    shell->createWebView({"game://app/index.html", NavigationAction::Target::NewWindow, 2});
+    shell->createWebView({std::nullopt, NavigationAction::Target::NewWindow, 3});
+    shell->createWebView({"https://example.org/y", NavigationAction::Target::NewWindow, 0});
     EXPECT_EQ(platform.fakeWorkspace.opened, std::vector<std::string>{"https://example.org/x"});
 }
 
