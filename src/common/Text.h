@@ -18,6 +18,9 @@ std::string oneLine(std::string_view text);
 
 bool isValidUtf8(std::string_view bytes);
 
+// The longest start of the text that has at most `bytes` bytes and cuts no UTF-8 character.
+std::string truncateUtf8(std::string_view text, std::size_t bytes);
+
 // The value of a hexadecimal digit in either letter case; -1 for any other character.
 int hexDigitValue(char c);
 

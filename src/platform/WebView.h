@@ -91,6 +91,9 @@ class NavigationDelegate {
     virtual NavigationPolicy decidePolicyForNavigationAction(const NavigationAction& action) = 0;
     virtual void didFinishNavigation() = 0;
     virtual void webContentProcessDidTerminate() = 0;
+    // The page started a download (an <a download>, a file the engine won't show), and the
+    // web view has already cancelled it: a game saves nothing outside its own storage.
+    virtual void downloadRefused(const std::optional<std::string>& url) = 0;
 };
 
 class UIDelegate {

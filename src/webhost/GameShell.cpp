@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "app/LaunchOptions.h"
+#include "common/Diagnostics.h"
 #include "common/Text.h"
 #include "common/TextFile.h"
 #include "platform/Platform.h"
@@ -153,6 +154,17 @@ void GameShell::webContentProcessDidTerminate() {
         return;
     }
     webView_->loadRequest(startRequest());
+}
+
+void GameShell::downloadRefused(const std::optional<std::string>& url) {
+    // The address is the page's (a data: address can hold a whole file), so the line is cut
+    // short and its controls escaped.
+    constexpr std::size_t shown = 200;
+    std::string address = url.value_or("?");
+    if (address.size() > shown) {
+        address = text::truncateUtf8(address, shown) + "...";
+    }
+    Diagnostics::print("refused a download of " + text::oneLine(address));
 }
 
 void GameShell::reload() {

@@ -70,6 +70,7 @@ class GameShell final : public platform::NavigationDelegate,
         const platform::NavigationAction& action) override;
     void didFinishNavigation() override;
     void webContentProcessDidTerminate() override;
+    void downloadRefused(const std::optional<std::string>& url) override;
 
     // UIDelegate
     void createWebView(const platform::NavigationAction& action) override;

@@ -136,7 +136,7 @@ NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration
     for (const auto& [scheme, handler] : configuration.urlSchemeHandlers) {
         SchemeTaskAdapter::registerScheme(context.get(), scheme, handler);
     }
-    auto session = GObjectRef<WebKitNetworkSession>::adopt(
+    session_ = GObjectRef<WebKitNetworkSession>::adopt(
         makeSession(configuration.usesPersistentDefaultDataStore));
     contentManager_ =
         GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
@@ -167,7 +167,7 @@ NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration
     // A new widget is floating until something sinks it; this holder is its first owner.
     view_ = sinkFloating(WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "network-session",
-                     session.get(), "user-content-manager", contentManager_.get(),
+                     session_.get(), "user-content-manager", contentManager_.get(),
                      "website-policies", policies.get(), "settings", settings.get(), nullptr)));
 }
 
@@ -212,6 +212,21 @@ void NativeWebView::connectSignals() {
         view, "script-dialog", [weak](WebKitWebView*, WebKitScriptDialog* dialog) {
             auto self = weak.lock();
             return self ? self->onScriptDialog(dialog) : FALSE;
+        }));
+    // A game has no downloads: each one is cancelled as it starts, before it has a file.
+    connections_.push_back(connect<void(WebKitNetworkSession*, WebKitDownload*)>(
+        session_.get(), "download-started",
+        [weak](WebKitNetworkSession*, WebKitDownload* download) {
+            webkit_download_cancel(download);
+            WebKitURIRequest* request = webkit_download_get_request(download);
+            const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+            auto self = weak.lock();
+            auto delegate = self ? self->navigationDelegate_.lock() : nullptr;
+            if (delegate) {
+                delegate->downloadRefused(uri != nullptr && *uri != '\0'
+                                              ? std::optional<std::string>(uri)
+                                              : std::nullopt);
+            }
         }));
     // Counts the player's presses before the page sees them, to number the gestures that
     // navigations come from.

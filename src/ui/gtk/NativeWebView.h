@@ -61,6 +61,7 @@ class NativeWebView final : public platform::WebView,
     gboolean onScriptDialog(WebKitScriptDialog* dialog);
 
     GObjectRef<WebKitWebView> view_;
+    GObjectRef<WebKitNetworkSession> session_;
     GObjectRef<WebKitUserContentManager> contentManager_;
     std::vector<std::shared_ptr<platform::ScriptMessageHandlerWithReply>> messageHandlers_;
     std::vector<SignalConnection> connections_;

@@ -323,6 +323,27 @@ TEST_F(Shell, OneGestureHandsOutOneAddress) {
                                         "https://example.org/d"}));
 }
 
+TEST_F(Shell, RefusedDownloadsAreOneLineOnStandardError) {
+    make(false);
+    struct Case {
+        std::optional<std::string> url;
+        std::string line;
+    } cases[] = {
+        {"blob:game://app/5f0c", "quillmere: refused a download of blob:game://app/5f0c\n"},
+        {std::nullopt, "quillmere: refused a download of ?\n"},
+        {"data:text/plain,a\nshell: quitting",
+         "quillmere: refused a download of data:text/plain,a\\nshell: quitting\n"},
+        {"data:," + std::string(100000, 'x'),
+         "quillmere: refused a download of data:," + std::string(194, 'x') + "...\n"},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        shell->downloadRefused(c.url);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    }
+    EXPECT_TRUE(lines().empty());
+}
+
 TEST_F(Shell, NewWindowsAreNeverMade) {
     make(false);
     shell->createWebView({"https://example.org/x", NavigationAction::Target::NewWindow, 1});
