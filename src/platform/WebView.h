@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -112,7 +113,15 @@ using ScriptReply =
     std::function<void(std::optional<std::string> result, std::optional<std::string> error)>;
 
 struct ScriptMessage {
-    std::optional<std::string> bodyText;  // absent when the page posted something else than text
+    // The longest message text that is read at all, in bytes of UTF-8. A longer one is refused
+    // before it is parsed, as text that isn't JSON would be: no game message comes near it,
+    // and each one costs a few times its size while it is handled.
+    static constexpr std::size_t maxBodyBytes = 16 * 1024 * 1024;
+
+    // The platform's own copy of the text, valid during the call that delivers the message.
+    // Absent when the page posted something else than text, or text that the platform can
+    // tell is longer than maxBodyBytes without copying it.
+    std::optional<std::string_view> bodyText;
 };
 
 class ScriptMessageHandlerWithReply {

@@ -97,7 +97,7 @@ void GameShell::handleMessage(const platform::ScriptMessage& message,
         return;
     }
     if (parsed->type == "log") {
-        print("page: ", PageMessage::payloadText(parsed->payload));
+        print("page: ", PageMessage::payloadText(std::move(parsed->payload)));
         reply(std::nullopt, std::nullopt);
         return;
     }

@@ -97,6 +97,14 @@ void finishScript(GObject* source, GAsyncResult* result, gpointer data, bool asy
     }
 }
 
+// Whether a script string is longer than `bytes` in UTF-8 for certain, told from its length in
+// UTF-16 code units (each one at least a byte in UTF-8) without making a copy of the text.
+bool surelyLongerThan(JSCValue* string, std::size_t bytes) {
+    auto length = GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(string, "length"));
+    return length && jsc_value_is_number(length.get()) &&
+           jsc_value_to_double(length.get()) > static_cast<double>(bytes);
+}
+
 // The page's promise for a message it posted. Answered once by the core's reply; a reply that
 // is dropped unanswered still settles it, with no value, as a failed message would.
 platform::ScriptReply replyTo(WebKitScriptMessageReply* webkitReply, JSCContext* context) {
@@ -266,9 +274,11 @@ void NativeWebView::addScriptMessageHandlerWithReply(
             contentManager_.get(), ("script-message-with-reply-received::" + name).c_str(),
             [weak](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply) {
                 platform::ScriptMessage message;
-                if (value != nullptr && jsc_value_is_string(value)) {
-                    GFree<char> text(jsc_value_to_string(value));
-                    message.bodyText = std::string(text.get());
+                GFree<char> text;
+                if (value != nullptr && jsc_value_is_string(value) &&
+                    !surelyLongerThan(value, platform::ScriptMessage::maxBodyBytes)) {
+                    text = GFree<char>(jsc_value_to_string(value));
+                    message.bodyText = std::string_view(text.get());
                 }
                 auto answer = replyTo(reply, jsc_value_get_context(value));
                 if (auto receiver = weak.lock()) {

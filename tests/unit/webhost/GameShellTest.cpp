@@ -138,6 +138,31 @@ TEST_F(Shell, LogMessagesPrintWhetherOrNotLoggingIsOn) {
     EXPECT_TRUE(host->messages.empty());
 }
 
+TEST_F(Shell, MessagesOverTheSizeLimitAreRefusedUnread) {
+    make(true);
+    // Messages of exactly the limit and one byte over it, each with an id that asks for a reply.
+    auto sized = [](std::size_t size, const std::string& type) {
+        std::string head = R"({"type":")" + type + R"(","id":1,"payload":")";
+        std::string tail = R"("})";
+        return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+    };
+    constexpr std::size_t limit = ScriptMessage::maxBodyBytes;
+    EXPECT_EQ(webView().post(sized(limit, "big")).result, "null");
+    ASSERT_EQ(host->messages.size(), 1u);
+    EXPECT_EQ(host->messages[0].second->get_ref<const std::string&>().size(), limit - 34);
+    ASSERT_EQ(lines().size(), 1u);
+    platform.fakeOutput.lines.clear();
+
+    for (const char* type : {"big", "log"}) {
+        auto reply = webView().post(sized(limit + 1, type));
+        EXPECT_EQ(reply.calls, 1);
+        EXPECT_EQ(reply.result, std::nullopt);
+        EXPECT_EQ(reply.error, std::nullopt);
+    }
+    EXPECT_EQ(host->messages.size(), 1u);
+    EXPECT_TRUE(lines().empty());
+}
+
 TEST_F(Shell, OtherMessagesReachTheHostBeforeTheReply) {
     make(true);
     std::vector<std::string> order;
