@@ -88,7 +88,8 @@ std::string TestHooks::evalLine(const platform::ScriptResult& result) {
     if (result.json) {
         if (auto value = JsonText::parse(*result.json)) {
             if (auto written = sortedJson(*value)) {
-                return "eval " + *written;
+                // JSON escapes the C0 controls in strings, but not DEL, C1 or U+2028.
+                return "eval " + text::oneLine(*written);
             }
         }
     }
@@ -106,7 +107,7 @@ void TestHooks::run() {
     if (!steps.script && !steps.snapshotPath && !steps.quit) {
         return;
     }
-    say("loaded " + shell_->webView()->url().value_or("?"));
+    say("loaded " + text::oneLine(shell_->webView()->url().value_or("?")));
     platform_.mainQueue().asyncAfter(delay(*options_),
                                      [self = shared_from_this(), steps] { self->evaluate(steps); });
 }

@@ -113,11 +113,11 @@ void GameShell::handleMessage(const platform::ScriptMessage& message,
 }
 
 void GameShell::print(const std::string& prefix, const std::string& text) {
-    // Every line of the page's text carries the prefix, so a page can never write a line of
-    // its own choosing (a forged "shell: " report, say).
-    for (std::string_view line : text::splitLines(text)) {
-        platform_.standardOutput().writeLine(prefix + std::string(line));
-    }
+    // The page's text stays on the one line after the prefix, so a page can never write a
+    // line of its own choosing (a forged "shell: " report, say) or steer the terminal.
+    std::string line(prefix);
+    line += text::oneLine(text);
+    platform_.standardOutput().writeLine(line);
 }
 
 platform::NavigationPolicy GameShell::decidePolicyForNavigationAction(

@@ -35,6 +35,7 @@ class Bridge(AppTestCase):
           await post({type: 'log', payload: 'hello', id: 1}),
           await post({type: 'log'}),
           await post({type: 'log', payload: 'two\\nlines\\rshell: quitting'}),
+          await post({type: 'log', payload: '\\x1b]52;c;eA==\\x07 \\v\\f\\x1c\\x85\\u2028\\u2029'}),
           await post({type: 'custom', payload: {b: [1, 'x']}, id: 'a'}),
           await post({type: 'custom', payload: 'text'}),
           await post({type: 'game-active-response', payload: true, id: null}),
@@ -44,10 +45,12 @@ class Bridge(AppTestCase):
           await window.webkit.messageHandlers.shell.postMessage({type: 'log', payload: 'object'}),
         ].map(value => value === undefined ? 'no value' : value);
         """
-        replies = ["no value", "no value", "no value", "null", "no value", "null", "no value",
-                   "no value", "no value", "no value"]
-        page_lines = ["page: page loaded", "page: hello", "page: ", "page: two", "page: lines",
-                      "page: shell: quitting"]
+        replies = ["no value", "no value", "no value", "no value", "null", "no value", "null",
+                   "no value", "no value", "no value", "no value"]
+        # Breaks and terminal controls stay on the one line, escaped.
+        page_lines = ["page: page loaded", "page: hello", "page: ",
+                      r"page: two\u000alines\u000dshell: quitting",
+                      r"page: \u001b]52;c;eA==\u0007 \u000b\u000c\u001c\u0085\u2028\u2029"]
         echoes = ['page: message custom {"b":[1,"x"]}', "page: message custom text",
                   "page: message game-active-response true"]
 
@@ -60,14 +63,15 @@ class Bridge(AppTestCase):
         lines = self.automation(script, ShellLog="yes")
         self.assertEqual(eval_value(lines), replies)
         printed = [line for line in lines if line.startswith("page: ")]
-        self.assertEqual(printed, page_lines[:6] + echoes)
+        self.assertEqual(printed, page_lines + echoes)
 
     def test_console_is_forwarded_only_when_logging(self):
         script = "console.log('a', 1); console.error(new Error('boom')); return 0"
         lines = self.automation(script, ShellLog="1")
         self.assertIn("page: log: a 1", lines)
-        # An error logs its stack, which can span lines; each one keeps the prefix.
-        self.assertTrue(any(line.startswith("page: error: ") for line in lines), lines)
+        # An error logs its stack, which can span lines; it stays on its one line.
+        errors = [line for line in lines if line.startswith("page: error: ")]
+        self.assertEqual(len(errors), 1, lines)
         self.assertTrue(all(line.startswith(("page: ", "shell: ")) for line in lines), lines)
         lines = self.automation(script)
         self.assertNotIn("page: log: a 1", lines)

@@ -124,9 +124,10 @@ TEST_F(Shell, LogMessagesPrintWhetherOrNotLoggingIsOn) {
         {R"({"type":"log","payload":"x","id":7})", {"page: x"}},
         {R"({"type":"log","payload":{"b":[1,2.5,null]}})", {R"(page: {"b":[1,2.5,null]})"}},
         {R"({"type":"log","payload":true})", {"page: true"}},
-        // Every line of a multi-line text carries the prefix: no line can pose as the shell.
-        {R"({"type":"log","payload":"Error: x\n    at f\r\nshell: quitting\rend"})",
-         {"page: Error: x", "page:     at f", "page: shell: quitting", "page: end"}},
+        // A text stays on its one line: no line can pose as the shell, nothing steers the
+        // terminal.
+        {R"({"type":"log","payload":"Error: x\n    at f\r\nshell: quitting\u2028\u001b]52;"})",
+         {R"(page: Error: x\u000a    at f\u000d\u000ashell: quitting\u2028\u001b]52;)"}},
     };
     for (const Case& c : cases) {
         platform.fakeOutput.lines.clear();
@@ -356,8 +357,9 @@ TEST_F(Shell, RefusedDownloadsAreOneLineOnStandardError) {
     } cases[] = {
         {"blob:game://app/5f0c", "quillmere: refused a download of blob:game://app/5f0c\n"},
         {std::nullopt, "quillmere: refused a download of ?\n"},
-        {"data:text/plain,a\nshell: quitting",
-         "quillmere: refused a download of data:text/plain,a\\nshell: quitting\n"},
+        {"data:text/plain,a\nshell: quitting\x1b]52;c;eA==\x07",
+         "quillmere: refused a download of data:text/plain,a\\u000ashell: "
+         "quitting\\u001b]52;c;eA==\\u0007\n"},
         {"data:," + std::string(100000, 'x'),
          "quillmere: refused a download of data:," + std::string(194, 'x') + "...\n"},
     };
