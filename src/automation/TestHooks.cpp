@@ -48,7 +48,7 @@ std::optional<std::string> sortedJson(const nlohmann::json& value) {
 // fails leaves whatever was there before.
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return static_cast<bool>(AtomicFile::write(path, text, 0644));
+    return static_cast<bool>(AtomicFile::write(path, text, 0666));
 }
 
 }  // namespace
