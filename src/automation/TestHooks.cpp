@@ -48,7 +48,7 @@ std::optional<std::string> sortedJson(const nlohmann::json& value) {
 // fails leaves whatever was there before.
 bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return static_cast<bool>(AtomicFile::write(path, text, 0644));
+    return static_cast<bool>(AtomicFile::write(path, text, 0666));
 }
 
 }  // namespace
@@ -88,7 +88,8 @@ std::string TestHooks::evalLine(const platform::ScriptResult& result) {
     if (result.json) {
         if (auto value = JsonText::parse(*result.json)) {
             if (auto written = sortedJson(*value)) {
-                return "eval " + *written;
+                // JSON escapes the C0 controls in strings, but not DEL, C1 or U+2028.
+                return "eval " + text::oneLine(*written);
             }
         }
     }
@@ -106,7 +107,7 @@ void TestHooks::run() {
     if (!steps.script && !steps.snapshotPath && !steps.quit) {
         return;
     }
-    say("loaded " + shell_->webView()->url().value_or("?"));
+    say("loaded " + text::oneLine(shell_->webView()->url().value_or("?")));
     platform_.mainQueue().asyncAfter(delay(*options_),
                                      [self = shared_from_this(), steps] { self->evaluate(steps); });
 }

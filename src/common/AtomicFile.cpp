@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include "common/UniqueFd.h"
 
@@ -55,13 +57,47 @@ Status writeDirectly(const std::string& path, std::string_view bytes) {
     return ok();
 }
 
-// Where the bytes really go: a link is followed so that the link itself stays.
-std::string destinationOf(const std::string& path) {
+// Whether the kernel would follow the link at `path` when opening it (fs.protected_symlinks):
+// in a sticky folder that everyone may write to (/tmp), only a link of the follower's own or of
+// the folder's owner. Reading the link instead of opening it must keep that rule, or another
+// user's link would make the program replace one of its user's files.
+bool mayFollow(const std::string& path, const struct stat& link) {
+    std::string folder = std::filesystem::path(path).parent_path().string();
+    struct stat info {};
+    if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) {
+        return false;
+    }
+    bool shared = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == info.st_uid;
+}
+
+// Where the bytes really go: a link is followed so that the link itself stays. Absent for a
+// link that may not be followed.
+std::optional<std::string> destinationOf(const std::string& path) {
+    struct stat link {};
+    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && !mayFollow(path, link)) {
+        return std::nullopt;
+    }
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) != nullptr) {
-        return resolved;
+        return std::string(resolved);
     }
     return path;
+}
+
+// The process's file mode creation mask, read without changing it (umask() would, for a
+// moment, for every thread).
+mode_t creationMask() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.starts_with("Umask:")) {
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+        }
+    }
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
 }
 
 }  // namespace
@@ -78,8 +114,12 @@ Status AtomicFile::makeFolders(const std::string& path) {
 }
 
 Status AtomicFile::write(const std::string& path, std::string_view bytes, mode_t newFileMode) {
-    std::string target = destinationOf(path);
-    mode_t mode = newFileMode;
+    std::optional<std::string> destination = destinationOf(path);
+    if (!destination) {
+        return systemFailure("write", path, EACCES);
+    }
+    const std::string& target = *destination;
+    mode_t mode = newFileMode & ~creationMask();
     struct stat existing {};
     if (::stat(target.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode)) {
@@ -88,7 +128,9 @@ Status AtomicFile::write(const std::string& path, std::string_view bytes, mode_t
         if (!S_ISREG(existing.st_mode)) {
             return writeDirectly(target, bytes);
         }
-        mode = existing.st_mode & 07777;
+        // Its permissions stay, but never a set-user-ID, set-group-ID or sticky bit: the new
+        // bytes are not the program that was trusted with them.
+        mode = existing.st_mode & 0777;
     }
 
     std::string temporary = target + ".XXXXXX";

@@ -14,9 +14,12 @@ namespace qm {
 class AtomicFile {
   public:
     // A regular file at the path, or nothing, is replaced by renaming a finished, flushed
-    // temporary file from the same folder over it; a replaced file keeps its permissions. A
-    // device or a FIFO is written directly instead: renaming would put a plain file in its
-    // place. A folder is refused. A symbolic link is followed, so the link stays.
+    // temporary file from the same folder over it; a new file gets `newFileMode` less the
+    // umask, a replaced file keeps its permission bits (without set-user-ID, set-group-ID or
+    // sticky). A device or a FIFO is written directly instead: renaming would put a plain file
+    // in its place. A folder is refused. A symbolic link is followed, so the link stays, but
+    // only where the kernel would follow it: in a sticky folder that everyone may write to, a
+    // link of another user's (not the folder owner's) is refused and nothing is touched.
     static Status write(const std::string& path, std::string_view bytes, mode_t newFileMode = 0600);
 
     // Makes the folder and its parents (mode 0700 for new ones).

@@ -2,6 +2,51 @@
 
 namespace qm::text {
 
+namespace {
+
+// The length of the UTF-8 character that the text starts with; 0 when it starts with none
+// (a stray byte, a cut or overlong sequence, a surrogate, a value beyond U+10FFFF).
+std::size_t utf8Length(std::string_view text, char32_t& code) {
+    auto lead = static_cast<unsigned char>(text[0]);
+    std::size_t length = 0;
+    char32_t minimum = 0;
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    } else if ((lead & 0xE0) == 0xC0) {
+        length = 2, code = lead & 0x1F, minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        length = 3, code = lead & 0x0F, minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        length = 4, code = lead & 0x07, minimum = 0x10000;
+    } else {
+        return 0;
+    }
+    if (length > text.size()) {
+        return 0;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        auto next = static_cast<unsigned char>(text[k]);
+        if ((next & 0xC0) != 0x80) {
+            return 0;
+        }
+        code = (code << 6) | (next & 0x3F);
+    }
+    if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        return 0;
+    }
+    return length;
+}
+
+// Characters that end a line or steer a terminal somewhere: every C0 control but tab, DEL,
+// every C1 control, and the line and paragraph separators.
+bool breaksOrSteers(char32_t code) {
+    return (code < 0x20 && code != '\t') || (code >= 0x7F && code <= 0x9F) || code == 0x2028 ||
+           code == 0x2029;
+}
+
+}  // namespace
+
 std::string asciiLowercase(std::string_view text) {
     std::string lowered(text);
     for (char& c : lowered) {
@@ -29,53 +74,53 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 }
 
 std::string oneLine(std::string_view text) {
-    std::string joined;
-    bool first = true;
-    for (std::string_view line : splitLines(text)) {
-        if (!first) {
-            joined += "\\n";
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string line;
+    line.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        char32_t code = 0;
+        std::size_t length = utf8Length(text.substr(i), code);
+        if (length == 0) {
+            // Not UTF-8: a terminal reading another encoding could take the byte for a control.
+            line += "\xEF\xBF\xBD";
+            ++i;
+        } else if (breaksOrSteers(code)) {
+            line += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4) {
+                line += digits[(code >> shift) & 0xF];
+            }
+            i += length;
+        } else {
+            line.append(text.substr(i, length));
+            i += length;
         }
-        joined += line;
-        first = false;
     }
-    return joined;
+    return line;
 }
 
 bool isValidUtf8(std::string_view bytes) {
     std::size_t i = 0;
     while (i < bytes.size()) {
-        auto lead = static_cast<unsigned char>(bytes[i]);
-        std::size_t length = 0;
         char32_t code = 0;
-        char32_t minimum = 0;
-        if (lead < 0x80) {
-            ++i;
-            continue;
-        } else if ((lead & 0xE0) == 0xC0) {
-            length = 2, code = lead & 0x1F, minimum = 0x80;
-        } else if ((lead & 0xF0) == 0xE0) {
-            length = 3, code = lead & 0x0F, minimum = 0x800;
-        } else if ((lead & 0xF8) == 0xF0) {
-            length = 4, code = lead & 0x07, minimum = 0x10000;
-        } else {
-            return false;
-        }
-        if (i + length > bytes.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < length; ++k) {
-            auto next = static_cast<unsigned char>(bytes[i + k]);
-            if ((next & 0xC0) != 0x80) {
-                return false;
-            }
-            code = (code << 6) | (next & 0x3F);
-        }
-        if (code < minimum || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+        std::size_t length = utf8Length(bytes.substr(i), code);
+        if (length == 0) {
             return false;
         }
         i += length;
     }
     return true;
+}
+
+std::string truncateUtf8(std::string_view text, std::size_t bytes) {
+    if (text.size() <= bytes) {
+        return std::string(text);
+    }
+    std::size_t end = bytes;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) {
+        --end;
+    }
+    return std::string(text.substr(0, end));
 }
 
 int hexDigitValue(char c) {

@@ -13,10 +13,16 @@ std::string asciiLowercase(std::string_view text);
 // line; a trailing break ends in an empty line.
 std::vector<std::string_view> splitLines(std::string_view text);
 
-// The text on one line: every line break is written as the two characters \n.
+// The text on one line, as the program prints what a page gave it: every character that a
+// line reader may split at or a terminal may obey (each C0 control but tab, DEL, each C1
+// control, U+2028 and U+2029) is written as a \u escape ("\u000a"), and each byte that isn't
+// UTF-8 as U+FFFD. Only the program's own line breaks end its lines.
 std::string oneLine(std::string_view text);
 
 bool isValidUtf8(std::string_view bytes);
+
+// The longest start of the text that has at most `bytes` bytes and cuts no UTF-8 character.
+std::string truncateUtf8(std::string_view text, std::size_t bytes);
 
 // The value of a hexadecimal digit in either letter case; -1 for any other character.
 int hexDigitValue(char c);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -77,8 +78,10 @@ struct NavigationAction {
     };
     std::optional<std::string> url;
     Target target = Target::MainFrame;
-    // Started by the user (a click on a link, say) rather than by a script or the page itself.
-    bool userInitiated = false;
+    // The player's gesture (a press of a button, a key or a touch) that started it, numbered
+    // from 1 in the order the view saw them; 0 when it came from a script or the page itself.
+    // One gesture hands at most one address outside.
+    std::uint64_t gesture = 0;
 };
 
 enum class NavigationPolicy { Cancel, Allow };
@@ -89,6 +92,9 @@ class NavigationDelegate {
     virtual NavigationPolicy decidePolicyForNavigationAction(const NavigationAction& action) = 0;
     virtual void didFinishNavigation() = 0;
     virtual void webContentProcessDidTerminate() = 0;
+    // The page started a download (an <a download>, a file the engine won't show), and the
+    // web view has already cancelled it: a game saves nothing outside its own storage.
+    virtual void downloadRefused(const std::optional<std::string>& url) = 0;
 };
 
 class UIDelegate {
@@ -107,7 +113,15 @@ using ScriptReply =
     std::function<void(std::optional<std::string> result, std::optional<std::string> error)>;
 
 struct ScriptMessage {
-    std::optional<std::string> bodyText;  // absent when the page posted something else than text
+    // The longest message text that is read at all, in bytes of UTF-8. A longer one is refused
+    // before it is parsed, as text that isn't JSON would be: no game message comes near it,
+    // and each one costs a few times its size while it is handled.
+    static constexpr std::size_t maxBodyBytes = 16 * 1024 * 1024;
+
+    // The platform's own copy of the text, valid during the call that delivers the message.
+    // Absent when the page posted something else than text, or text that the platform can
+    // tell is longer than maxBodyBytes without copying it.
+    std::optional<std::string_view> bodyText;
 };
 
 class ScriptMessageHandlerWithReply {

@@ -1,5 +1,7 @@
 #include "scheme/GameSchemeHandler.h"
 
+#include <fcntl.h>
+
 #include <filesystem>
 #include <system_error>
 
@@ -11,12 +13,6 @@
 namespace qm {
 
 namespace {
-
-std::string realPath(const std::string& path) {
-    std::error_code error;
-    auto resolved = std::filesystem::canonical(path, error);
-    return error ? std::string() : resolved.string();
-}
 
 // A relative root is taken from the working folder; if even that can't be known, the root is
 // kept as given and simply serves nothing.
@@ -31,12 +27,12 @@ std::string absolutePath(const std::string& path) {
 GameSchemeHandler::GameSchemeHandler(std::string root,
                                      const platform::ContentTypeRegistry& registry,
                                      ServedFile::Access access)
-    : root_(PathText::standardize(absolutePath(root))), registry_(registry), access_(access) {
-    realRoot_ = realPath(root_);
-    if (realRoot_.empty()) {
-        realRoot_ = root_;
-    }
-}
+    : root_(PathText::standardize(absolutePath(root))),
+      // Opened once: every request is opened beneath this very folder, even if its name
+      // comes to mean another (an update putting a new build in its place, say).
+      rootFolder_(::open(root_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC)),
+      registry_(registry),
+      access_(access) {}
 
 void GameSchemeHandler::startURLSchemeTask(platform::URLSchemeTask& task) {
     auto url = task.requestURL();
@@ -53,21 +49,15 @@ void GameSchemeHandler::startURLSchemeTask(platform::URLSchemeTask& task) {
         refuse(task, *url, 404);
         return;
     }
-    // A symbolic link inside the folder may point anywhere; serve only what really lies below.
-    std::string real = realPath(path.filePath);
-    if (real.empty()) {
-        refuse(task, *url, 404);
+    // A symbolic link inside the folder may point anywhere; only what really lies beneath it
+    // is served, checked and opened in one step.
+    std::string relative = path.filePath.substr(root_.size() == 1 ? 1 : root_.size() + 1);
+    ServedFile::Opening opened = ServedFile::openBeneath(rootFolder_.get(), relative);
+    if (!opened.file) {
+        refuse(task, *url, opened.outside ? 403 : 404);
         return;
     }
-    if (!PathText::liesStrictlyBelow(real, realRoot_)) {
-        refuse(task, *url, 403);
-        return;
-    }
-    auto file = ServedFile::open(real);
-    if (!file) {
-        refuse(task, *url, 404);
-        return;
-    }
+    ServedFile* file = &*opened.file;
 
     std::int64_t length = file->size();
     platform::HTTPResponse response{*url, 200, "HTTP/1.1", {}};

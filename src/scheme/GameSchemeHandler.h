@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/UniqueFd.h"
 #include "platform/URLSchemeHandler.h"
 #include "scheme/ServedFile.h"
 
@@ -28,8 +29,8 @@ class GameSchemeHandler final : public platform::URLSchemeHandler {
     void refuse(platform::URLSchemeTask& task, const std::string& url, int status);
 
     std::string root_;
-    // The root with its symbolic links resolved: a file must really lie below it.
-    std::string realRoot_;
+    // The served folder, open as a handle that the requests' files are opened beneath.
+    UniqueFd rootFolder_;
     const platform::ContentTypeRegistry& registry_;
     const ServedFile::Access access_;
 };

@@ -23,6 +23,19 @@ std::string RequestPath::percentDecode(std::string_view text) {
     return decoded;
 }
 
+std::string_view RequestPath::encodedPathOf(std::string_view address) {
+    std::size_t colon = address.find(':');
+    if (colon != std::string_view::npos && colon < address.find_first_of("/?#")) {
+        address.remove_prefix(colon + 1);
+    }
+    if (address.starts_with("//")) {
+        std::size_t authorityEnd = address.find_first_of("/?#", 2);
+        address.remove_prefix(authorityEnd == std::string_view::npos ? address.size()
+                                                                     : authorityEnd);
+    }
+    return address.substr(0, address.find_first_of("?#"));
+}
+
 RequestPath RequestPath::resolve(std::string_view root, std::string_view encodedPath) {
     std::string path = percentDecode(encodedPath);
     if (path.empty() || path == "/") {

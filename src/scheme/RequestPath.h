@@ -20,6 +20,12 @@ struct RequestPath {
     // percent escapes.
     static RequestPath resolve(std::string_view root, std::string_view encodedPath);
 
+    // The path of an absolute address as it is written, percent escapes and all: what follows
+    // the scheme and the authority, up to the query or the fragment. It is taken as text, so an
+    // address that a URI parser refuses ("game://app/100%.png") still names its own file, and
+    // only an address without a path gets the default document.
+    static std::string_view encodedPathOf(std::string_view address);
+
     // Percent escapes decoded to bytes; a "%" not followed by two hex digits stays as it is.
     static std::string percentDecode(std::string_view text);
 };

@@ -25,8 +25,18 @@ class ServedFile {
         Read,
     };
 
-    // Absent unless the path names a regular file that can be opened for reading.
-    static std::optional<ServedFile> open(const std::string& path);
+    // What opening a request's file gave: the file, or why there is none.
+    struct Opening;
+
+    // The file at `relative` beneath the folder open as `folder`, opened in one step that
+    // never leaves it: no "..", absolute link or link leading out of the folder is followed,
+    // nor a /proc link, so what was checked is what is read. Only a regular file is opened for
+    // reading; a device or a FIFO never is.
+    // The kernel resolves the path (openat2) where it can; the walk, which follows no link at
+    // all, stands in where it can't.
+    enum class Resolution { Kernel, Walk };
+    static Opening openBeneath(int folder, const std::string& relative,
+                               Resolution resolution = Resolution::Kernel);
 
     std::int64_t size() const { return size_; }
 
@@ -40,6 +50,12 @@ class ServedFile {
 
     UniqueFd fd_;
     std::int64_t size_ = 0;
+};
+
+struct ServedFile::Opening {
+    std::optional<ServedFile> file;
+    // The path leads out of the folder (through a link); otherwise there is no such file.
+    bool outside = false;
 };
 
 }  // namespace qm

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/LaunchOptions.h"
+#include "common/Diagnostics.h"
 #include "common/Text.h"
 #include "common/TextFile.h"
 #include "platform/Platform.h"
@@ -91,7 +92,7 @@ void GameShell::handleMessage(const platform::ScriptMessage& message,
         return;
     }
     if (parsed->type == "log") {
-        print("page: ", PageMessage::payloadText(parsed->payload));
+        print("page: ", PageMessage::payloadText(std::move(parsed->payload)));
         reply(std::nullopt, std::nullopt);
         return;
     }
@@ -107,11 +108,11 @@ void GameShell::handleMessage(const platform::ScriptMessage& message,
 }
 
 void GameShell::print(const std::string& prefix, const std::string& text) {
-    // Every line of the page's text carries the prefix, so a page can never write a line of
-    // its own choosing (a forged "shell: " report, say).
-    for (std::string_view line : text::splitLines(text)) {
-        platform_.standardOutput().writeLine(prefix + std::string(line));
-    }
+    // The page's text stays on the one line after the prefix, so a page can never write a
+    // line of its own choosing (a forged "shell: " report, say) or steer the terminal.
+    std::string line(prefix);
+    line += text::oneLine(text);
+    platform_.standardOutput().writeLine(line);
 }
 
 platform::NavigationPolicy GameShell::decidePolicyForNavigationAction(
@@ -122,22 +123,12 @@ platform::NavigationPolicy GameShell::decidePolicyForNavigationAction(
     if (NavigationRules::loadsInside(NavigationRules::scheme(*action.url))) {
         return platform::NavigationPolicy::Allow;
     }
-    using Target = platform::NavigationAction::Target;
-    switch (action.target) {
-        case Target::SubFrame:
-            return platform::NavigationPolicy::Allow;
-        case Target::MainFrame:
-        case Target::NewWindow:
-            openOutside(action.url);
-            return platform::NavigationPolicy::Cancel;
-        case Target::UnknownFrame:
-            // It may be the main frame, so the game page never leaves. What the user clicked
-            // still opens outside; an address a frame loads by itself is not opened at all.
-            if (action.userInitiated) {
-                openOutside(action.url);
-            }
-            return platform::NavigationPolicy::Cancel;
+    if (action.target == platform::NavigationAction::Target::SubFrame) {
+        return platform::NavigationPolicy::Allow;
     }
+    // The main frame, a new window, or a frame the platform cannot name (it may be the main
+    // frame): the game page never leaves, and the address goes outside only for the player.
+    openOutside(action);
     return platform::NavigationPolicy::Cancel;
 }
 
@@ -160,17 +151,34 @@ void GameShell::webContentProcessDidTerminate() {
     webView_->loadRequest(startRequest());
 }
 
+void GameShell::downloadRefused(const std::optional<std::string>& url) {
+    // The address is the page's (a data: address can hold a whole file), so the line is cut
+    // short and its controls escaped.
+    constexpr std::size_t shown = 200;
+    std::string address = url.value_or("?");
+    if (address.size() > shown) {
+        address = text::truncateUtf8(address, shown) + "...";
+    }
+    Diagnostics::print("refused a download of " + text::oneLine(address));
+}
+
 void GameShell::reload() {
     webView_->reload();
 }
 
 void GameShell::createWebView(const platform::NavigationAction& action) {
-    openOutside(action.url);
+    openOutside(action);
 }
 
-void GameShell::openOutside(const std::optional<std::string>& url) {
-    if (url && NavigationRules::mayOpenOutside(NavigationRules::scheme(*url))) {
-        platform_.workspace().openURL(*url);
+void GameShell::openOutside(const platform::NavigationAction& action) {
+    // A page's own script may click links or open windows as often as it likes; only the
+    // player's gesture hands an address to the desktop, and each gesture only one.
+    if (action.gesture == 0 || action.gesture <= lastGestureOut_) {
+        return;
+    }
+    if (action.url && NavigationRules::mayOpenOutside(NavigationRules::scheme(*action.url))) {
+        lastGestureOut_ = action.gesture;
+        platform_.workspace().openURL(*action.url);
     }
 }
 

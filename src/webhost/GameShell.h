@@ -71,6 +71,7 @@ class GameShell final : public platform::NavigationDelegate,
         const platform::NavigationAction& action) override;
     void didFinishNavigation() override;
     void webContentProcessDidTerminate() override;
+    void downloadRefused(const std::optional<std::string>& url) override;
 
     // UIDelegate
     void createWebView(const platform::NavigationAction& action) override;
@@ -83,7 +84,7 @@ class GameShell final : public platform::NavigationDelegate,
 
   private:
     void print(const std::string& prefix, const std::string& text);
-    void openOutside(const std::optional<std::string>& url);
+    void openOutside(const platform::NavigationAction& action);
     void showDialog(const platform::Alert& alert, std::function<void(int)> completion);
 
     platform::Platform& platform_;
@@ -92,6 +93,8 @@ class GameShell final : public platform::NavigationDelegate,
     std::function<void()> onLoad_;
     bool loaded_ = false;
     bool terminating_ = false;
+    // The last gesture that handed an address outside.
+    std::uint64_t lastGestureOut_ = 0;
     const bool logPage_;
 };
 

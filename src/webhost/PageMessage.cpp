@@ -7,33 +7,34 @@ namespace qm {
 using nlohmann::json;
 
 std::optional<PageMessage> PageMessage::parse(const platform::ScriptMessage& message) {
-    if (!message.bodyText) {
+    if (!message.bodyText || message.bodyText->size() > platform::ScriptMessage::maxBodyBytes) {
         return std::nullopt;
     }
-    json parsed =
-        JsonText::parse(*message.bodyText, JsonText::LoneSurrogates::Replace).value_or(json());
-    if (!parsed.is_object()) {
+    // Parsed once, straight from the platform's text; the type and payload are moved out.
+    std::optional<json> parsed =
+        JsonText::parse(*message.bodyText, JsonText::LoneSurrogates::Replace);
+    if (!parsed || !parsed->is_object()) {
         return std::nullopt;
     }
-    auto type = parsed.find("type");
-    if (type == parsed.end() || !type->is_string()) {
+    auto type = parsed->find("type");
+    if (type == parsed->end() || !type->is_string()) {
         return std::nullopt;
     }
     PageMessage result;
-    result.type = type->get<std::string>();
-    if (auto payload = parsed.find("payload"); payload != parsed.end()) {
-        result.payload = *payload;
+    result.type = std::move(type->get_ref<std::string&>());
+    if (auto payload = parsed->find("payload"); payload != parsed->end()) {
+        result.payload = std::move(*payload);
     }
-    result.hasId = parsed.contains("id");
+    result.hasId = parsed->contains("id");
     return result;
 }
 
-std::string PageMessage::payloadText(const std::optional<json>& payload) {
+std::string PageMessage::payloadText(std::optional<json> payload) {
     if (!payload) {
         return {};
     }
     if (payload->is_string()) {
-        return payload->get<std::string>();
+        return std::move(payload->get_ref<std::string&>());
     }
     return payload->dump(-1, ' ', false, json::error_handler_t::replace);
 }

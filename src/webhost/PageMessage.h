@@ -20,8 +20,8 @@ struct PageMessage {
     static std::optional<PageMessage> parse(const platform::ScriptMessage& message);
 
     // How a payload reads in a "page: " line: a string as its characters, anything else as
-    // compact JSON, and a missing payload as nothing.
-    static std::string payloadText(const std::optional<nlohmann::json>& payload);
+    // compact JSON, and a missing payload as nothing. A payload handed over is moved, not copied.
+    static std::string payloadText(std::optional<nlohmann::json> payload);
 };
 
 }  // namespace qm

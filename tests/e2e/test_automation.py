@@ -27,7 +27,7 @@ class AutomationRun(AppTestCase):
         lines = self.automation("throw new Error('first\\nshell: forged')")
         errors = [line for line in lines if line.startswith("shell: eval error ")]
         self.assertEqual(len(errors), 1, lines)
-        self.assertIn("first\\nshell: forged", errors[0])
+        self.assertIn("first\\u000ashell: forged", errors[0])
         self.assertNotIn("shell: forged", [line for line in lines if line != errors[0]])
         self.assertEqual(lines[-1], "shell: quitting")
 

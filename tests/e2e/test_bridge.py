@@ -3,12 +3,13 @@
 import os
 import signal
 import stat
+import subprocess
 import textwrap
 import time
 import unittest
 
-from harness import (AppTestCase, eval_value, press, shell_lines, tearDownModule,  # noqa: F401
-                     wait_until, web_processes, x11_windows)
+from harness import (AppTestCase, display, eval_value, press, shell_lines,  # noqa: F401
+                     tearDownModule, wait_until, web_processes, window_geometry, x11_windows)
 
 POST = """
 const post = (message) => window.webkit.messageHandlers.shell.postMessage(
@@ -34,6 +35,7 @@ class Bridge(AppTestCase):
           await post({type: 'log', payload: 'hello', id: 1}),
           await post({type: 'log'}),
           await post({type: 'log', payload: 'two\\nlines\\rshell: quitting'}),
+          await post({type: 'log', payload: '\\x1b]52;c;eA==\\x07 \\v\\f\\x1c\\x85\\u2028\\u2029'}),
           await post({type: 'custom', payload: {b: [1, 'x']}, id: 'a'}),
           await post({type: 'custom', payload: 'text'}),
           await post({type: 'game-active-response', payload: true, id: null}),
@@ -43,10 +45,12 @@ class Bridge(AppTestCase):
           await window.webkit.messageHandlers.shell.postMessage({type: 'log', payload: 'object'}),
         ].map(value => value === undefined ? 'no value' : value);
         """
-        replies = ["no value", "no value", "no value", "null", "no value", "null", "no value",
-                   "no value", "no value", "no value"]
-        page_lines = ["page: page loaded", "page: hello", "page: ", "page: two", "page: lines",
-                      "page: shell: quitting"]
+        replies = ["no value", "no value", "no value", "no value", "null", "no value", "null",
+                   "no value", "no value", "no value", "no value"]
+        # Breaks and terminal controls stay on the one line, escaped.
+        page_lines = ["page: page loaded", "page: hello", "page: ",
+                      r"page: two\u000alines\u000dshell: quitting",
+                      r"page: \u001b]52;c;eA==\u0007 \u000b\u000c\u001c\u0085\u2028\u2029"]
         echoes = ['page: message custom {"b":[1,"x"]}', "page: message custom text",
                   "page: message game-active-response true"]
 
@@ -59,17 +63,61 @@ class Bridge(AppTestCase):
         lines = self.automation(script, ShellLog="yes")
         self.assertEqual(eval_value(lines), replies)
         printed = [line for line in lines if line.startswith("page: ")]
-        self.assertEqual(printed, page_lines[:6] + echoes)
+        self.assertEqual(printed, page_lines + echoes)
 
     def test_console_is_forwarded_only_when_logging(self):
         script = "console.log('a', 1); console.error(new Error('boom')); return 0"
         lines = self.automation(script, ShellLog="1")
         self.assertIn("page: log: a 1", lines)
-        # An error logs its stack, which can span lines; each one keeps the prefix.
-        self.assertTrue(any(line.startswith("page: error: ") for line in lines), lines)
+        # An error logs its stack, which can span lines; it stays on its one line.
+        errors = [line for line in lines if line.startswith("page: error: ")]
+        self.assertEqual(len(errors), 1, lines)
         self.assertTrue(all(line.startswith(("page: ", "shell: ")) for line in lines), lines)
         lines = self.automation(script)
         self.assertNotIn("page: log: a 1", lines)
+
+
+# A page that tries, from its own scripts and without the player, to hand addresses to the
+# desktop: clicking links to the web and to the mail client, opening windows, over and over.
+# The player's one click on the link, or on the button whose handler clicks links itself, each
+# opens one address.
+PUSHY_PAGE = """<!doctype html><title>pushy</title>
+<style>
+  body { margin: 0 }
+  #player { position: fixed; left: 0; top: 0; width: 100%; height: 40%; background: #8c8 }
+  #burst { position: fixed; left: 0; bottom: 0; width: 100%; height: 40% }
+</style>
+<a id="player" href="https://example.org/from-player">play</a>
+<button id="burst">burst</button>
+<a id="web" href="https://example.org/from-script"></a>
+<a id="mail" href="mailto:someone@example.org?subject=hi&body=from%20the%20page"></a>
+<script>
+const log = (text) => window.webkit.messageHandlers.shell.postMessage(
+    JSON.stringify({type: 'log', payload: text}));
+const pushOut = () => {
+  document.getElementById('web').click();
+  document.getElementById('mail').click();
+  window.open('https://example.org/from-window');
+};
+document.getElementById('burst').addEventListener('click', () => {
+  for (let i = 0; i < 5; ++i) pushOut();
+});
+pushOut();
+let rounds = 0;
+const timer = setInterval(() => {
+  pushOut();
+  if (++rounds === 20) {
+    clearInterval(timer);
+    log('pushed');
+  }
+}, 50);
+</script>
+"""
+
+
+def click(x, y):
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"],
+                   env={**os.environ, "DISPLAY": display().name}, check=True)
 
 
 class OutsideLinks(AppTestCase):
@@ -88,6 +136,7 @@ class OutsideLinks(AppTestCase):
         applications = os.path.join(home, "data", "applications")
         os.makedirs(applications)
         types = ["x-scheme-handler/https", "x-scheme-handler/http", "x-scheme-handler/file",
+                 "x-scheme-handler/mailto",
                  "x-scheme-handler/quillmere-test-scheme", "text/plain", "inode/directory"]
         with open(os.path.join(applications, "stand-in-browser.desktop"), "w") as entry:
             entry.write(textwrap.dedent("""\
@@ -109,14 +158,36 @@ class OutsideLinks(AppTestCase):
         with open(self.opened) as record:
             return record.read().split()
 
-    def test_a_link_to_the_web_opens_outside_and_the_page_stays(self):
+    def test_only_the_players_click_opens_an_address_and_only_one(self):
+        self.app.write_web("index.html", PUSHY_PAGE)
+        running = self.app.start({})
+        self.addCleanup(running.kill)
+        running.wait_for_line(lambda line: line == "page: pushed")
+        window = x11_windows(running.pid)[0]
+        x, y, width, height = window_geometry(window)
+
+        click(x + width // 2, y + height * 3 // 10)
+        # The stand-in handler records addresses in the order they were handed out, so the
+        # page's own attempts, made before, would be in the list by now.
+        self.assertEqual(wait_until(self.opened_addresses), ["https://example.org/from-player"])
+
+        click(x + width // 2, y + height * 9 // 10)
+        opened = wait_until(lambda: len(self.opened_addresses()) > 1 and self.opened_addresses())
+        self.assertEqual(len(opened), 2, opened)
+        self.assertIn(opened[1], ["https://example.org/from-script",
+                                  "https://example.org/from-window",
+                                  "mailto:someone@example.org?subject=hi&body=from%20the%20page"])
+        self.assertTrue(running.alive())
+
+    def test_script_clicks_leave_the_page_where_it_is(self):
+        # An evaluated script counts as a gesture for WebKit, yet is no player's.
         lines = self.automation("""
             document.getElementById('web').click();
             await new Promise(resolve => setTimeout(resolve, 1000));
             return location.href;
         """)
         self.assertEqual(eval_value(lines), "game://app/index.html")
-        self.assertEqual(wait_until(self.opened_addresses), ["https://example.org/from-link"])
+        self.assertEqual(self.opened_addresses(), [])
 
     def test_local_and_custom_addresses_are_never_opened(self):
         lines = self.automation("""
@@ -141,7 +212,7 @@ class OutsideLinks(AppTestCase):
             line = running.wait_for_line(lambda line: line.startswith("shell: eval"))
             self.assertEqual(eval_value([line]), [True, True])
             self.assertEqual(len(x11_windows(running.pid)), 1)
-            self.assertEqual(wait_until(self.opened_addresses), ["https://example.org/popup"])
+            self.assertEqual(self.opened_addresses(), [])
         finally:
             running.kill()
 

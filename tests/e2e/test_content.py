@@ -49,6 +49,8 @@ class GameContent(AppTestCase):
         "js/app.js": "export const x = 1;\n",
         "page.htm": "<p>htm</p>",
         "blob.qqqzz": b"\1\2\3",
+        "100%.png": PNG,
+        "a%zz.txt": "zz",
     }
 
     def fetch_all(self, requests):
@@ -70,6 +72,8 @@ class GameContent(AppTestCase):
             ["/%2e%2e%2fsecret.txt", None], ["/js/%2E%2E%2F%2e%2e%2Fsecret.txt", None],
             ["/js%2F..", None], ["/link-out.txt", None], ["/link-in.bin", None],
             ["/index.html%00.png", None],
+            # Escapes that are not escapes, which a URI parser refuses: the file named so.
+            ["/100%.png", None], ["/a%zz.txt", None], ["/missing%zz.js", None],
         ]
         got = self.fetch_all(requests)
 
@@ -106,6 +110,9 @@ class GameContent(AppTestCase):
         check("/js", 404)
         check("/missing.js", 404)
         check("/index.html%00.png", 404)
+        check("/100%.png", 200, "image/png", len(PNG))
+        check("/a%zz.txt", 200, "text/plain; charset=utf-8", 2)
+        check("/missing%zz.js", 404)
         for path in ("/%2e%2e%2fsecret.txt", "/js/%2E%2E%2F%2e%2e%2Fsecret.txt", "/js%2F..",
                      "/link-out.txt"):
             check(path, 403)

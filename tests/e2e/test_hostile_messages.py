@@ -21,12 +21,29 @@ def text(json_text):
     return json.dumps(json_text)
 
 
+def sized(size, kind):
+    """A message of exactly size bytes, of type kind, with an id and a payload of x's."""
+    return ("(() => { const head = '{\"type\":\"%s\",\"id\":1,\"payload\":\"', "
+            "tail = '\"}'; return head + 'x'.repeat(%d - head.length - tail.length) + tail; })()"
+            % (kind, size))
+
+
+LIMIT = 16 * MiB
+
+
 # Each group runs in one program: (case, a JavaScript expression giving the message text,
 # the reply every post of it must get).
 GROUPS = {
     "bulk": [
         ("10 MB payload",
          "JSON.stringify({type: 'bulk', payload: 'x'.repeat(10 * 1000 * 1000), id: 1})", "null"),
+    ],
+    # The largest message that is read, and one byte more, which is refused unread whatever
+    # its type.
+    "size limit": [
+        ("16 MiB", sized(LIMIT, "big"), "null"),
+        ("16 MiB + 1", sized(LIMIT + 1, "big"), NO_VALUE),
+        ("16 MiB + 1 log", sized(LIMIT + 1, "log"), NO_VALUE),
     ],
     "deep": [
         ("100,000-deep arrays",
@@ -102,6 +119,7 @@ class HostileMessages(AppTestCase):
                 self.assertEqual(eval_value([line]),
                                  {name: {reply: REPEAT} for name, _, reply in cases})
                 self.assertTrue(running.alive(), running.describe_state())
+                self.assertFalse([line for line in running.lines() if line.startswith("page: ")])
                 self.assertLess(after - before, 256 * MiB)
                 running.signal(signal.SIGTERM)
                 self.assertEqual(running.wait(timeout=10), 0)

@@ -87,9 +87,28 @@ class SnapshotFaults(AppTestCase):
             self.assertTrue(stat.S_ISFIFO(os.lstat(os.path.join(folder, "shot.png")).st_mode))
         return folder, "shot.png", untouched
 
+    def another_users_link_in_a_shared_folder(self):
+        # A link that another user left in a folder like /tmp, to a file of the player's own.
+        if os.geteuid() != 0:
+            self.skipTest("making another user's link needs root")
+        folder = self.scratch("shared")
+        os.chmod(folder, 0o1777)
+        own = os.path.join(self.app.root, "own.txt")
+        with open(own, "w") as target:
+            target.write("the player's own file")
+        os.symlink(own, os.path.join(folder, "shot.png"))
+        os.lchown(os.path.join(folder, "shot.png"), 4242, 4242)
+
+        def untouched():
+            self.assertEqual(os.readlink(os.path.join(folder, "shot.png")), own)
+            with open(own) as target:
+                self.assertEqual(target.read(), "the player's own file")
+        return folder, "shot.png", untouched
+
     def test_a_failed_snapshot_reports_once_and_leaves_the_path_alone(self):
         cases = [self.full_device, self.immutable_folder, self.path_is_a_folder,
-                 self.parent_is_a_file, self.fifo_without_reader]
+                 self.parent_is_a_file, self.fifo_without_reader,
+                 self.another_users_link_in_a_shared_folder]
         for make in cases:
             with self.subTest(make.__name__):
                 folder, name, untouched = make()

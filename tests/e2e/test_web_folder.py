@@ -2,6 +2,7 @@
 
 import json
 import os
+import shutil
 import signal
 import time
 import unittest
@@ -144,6 +145,16 @@ class WebFolder(AppTestCase):
             with open(os.path.join(later, "new.js"), "w") as target:
                 target.write("// new\n")
             self.expect_loads(running, before + 1)
+
+        with self.subTest("a folder deleted and made again"):
+            for _ in range(2):
+                shutil.rmtree(os.path.join(self.folder, "sub"))
+                os.makedirs(os.path.join(self.folder, "sub", "deeper"))
+                time.sleep(scaled(1.5))  # the deletion and making reload on their own
+                before = self.loads(running)
+                with open(os.path.join(self.folder, "sub", "deeper", "new.js"), "w") as target:
+                    target.write("// new\n")
+                self.expect_loads(running, before + 1)
 
     def test_the_documented_example_keeps_the_contract(self):
         def launch():

@@ -82,7 +82,7 @@ FakeWebView::Reply FakeWebView::post(const std::optional<std::string>& body,
                                      const std::string& name) {
     auto reply = std::make_shared<Reply>();
     messageHandlers.at(name)->didReceiveScriptMessage(
-        ScriptMessage{body},
+        ScriptMessage{body ? std::optional<std::string_view>(*body) : std::nullopt},
         [reply](std::optional<std::string> result, std::optional<std::string> error) {
             ++reply->calls;
             reply->result = std::move(result);

@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using qm::fuzz::require;
     std::string body(reinterpret_cast<const char*>(data), size);
 
-    auto message = qm::PageMessage::parse(qm::platform::ScriptMessage{body});
+    auto message = qm::PageMessage::parse(qm::platform::ScriptMessage{std::string_view(body)});
     if (message) {
         // Parsed JSON holds only UTF-8 text, and so must everything made from it.
         require(qm::text::isValidUtf8(message->type), "type is not UTF-8");

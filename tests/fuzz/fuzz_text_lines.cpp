@@ -10,8 +10,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using qm::fuzz::require;
     std::string_view text(reinterpret_cast<const char*>(data), size);
 
+    // What the program prints for the page: one line, free of anything a line reader splits at
+    // or a terminal obeys, and the text itself whenever it had none of that.
     std::string single = qm::text::oneLine(text);
-    require(single.find_first_of("\r\n") == std::string::npos, "a break survived oneLine");
+    require(qm::text::isValidUtf8(single), "oneLine wrote something that is not UTF-8");
+    bool plain = qm::text::isValidUtf8(text);
+    for (std::size_t i = 0; i < single.size(); ++i) {
+        auto byte = static_cast<unsigned char>(single[i]);
+        auto next = i + 1 < single.size() ? static_cast<unsigned char>(single[i + 1]) : 0;
+        auto third = i + 2 < single.size() ? static_cast<unsigned char>(single[i + 2]) : 0;
+        require(!((byte < 0x20 && byte != '\t') || byte == 0x7F), "a C0 control or DEL survived");
+        require(!(byte == 0xC2 && next >= 0x80 && next <= 0x9F), "a C1 control survived");
+        require(!(byte == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)),
+                "a line or paragraph separator survived");
+    }
+    for (std::size_t i = 0; plain && i < text.size(); ++i) {
+        auto byte = static_cast<unsigned char>(text[i]);
+        auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
+        auto third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
+        plain = !((byte < 0x20 && byte != '\t') || byte == 0x7F ||
+                  (byte == 0xC2 && next >= 0x80 && next <= 0x9F) ||
+                  (byte == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)));
+    }
+    require(!plain || single == text, "oneLine changed a text that needed nothing");
 
     // The same text with every "\r\n" and lone "\r" written as "\n".
     std::string normalised;

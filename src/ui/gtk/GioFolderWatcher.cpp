@@ -22,6 +22,9 @@ class TreeWatch final : public platform::FolderWatch {
         if (!path || monitors_.contains(path.get())) {
             return true;
         }
+        if (top_.empty()) {
+            top_ = path.get();
+        }
         auto monitor = GObjectRef<GFileMonitor>::adopt(
             g_file_monitor_directory(folder, G_FILE_MONITOR_WATCH_MOVES, nullptr, nullptr));
         if (!monitor) {
@@ -64,7 +67,30 @@ class TreeWatch final : public platform::FolderWatch {
         }
     }
 
+    // Forgets the watches of a folder that went and of every folder below it, so that a folder
+    // made again under the same name (`rm -rf dist && build`) is watched anew.
+    void forget(GFile* gone) {
+        GFree<char> path(g_file_get_path(gone));
+        if (!path) {
+            return;
+        }
+        std::string folder = path.get();
+        // The folder watched at the top stays: nothing above it would see it come back.
+        if (folder == top_) {
+            return;
+        }
+        std::erase_if(monitors_, [&folder](const auto& entry) {
+            return entry.first == folder || entry.first.starts_with(folder + "/");
+        });
+    }
+
     void onChange(GFile* file, GFile* other, GFileMonitorEvent event) {
+        if (event == G_FILE_MONITOR_EVENT_DELETED || event == G_FILE_MONITOR_EVENT_MOVED_OUT ||
+            event == G_FILE_MONITOR_EVENT_RENAMED) {
+            if (file != nullptr) {
+                forget(file);
+            }
+        }
         // A folder that appears (made, or moved in) is watched from now on.
         if (event == G_FILE_MONITOR_EVENT_CREATED || event == G_FILE_MONITOR_EVENT_MOVED_IN ||
             event == G_FILE_MONITOR_EVENT_RENAMED) {
@@ -82,6 +108,7 @@ class TreeWatch final : public platform::FolderWatch {
     }
 
     std::function<void()> changed_;
+    std::string top_;
     std::map<std::string, Monitor> monitors_;
 };
 

@@ -54,7 +54,8 @@ class PngImage final : public platform::Image {
 };
 
 platform::NavigationAction actionOf(WebKitNavigationAction* action,
-                                    platform::NavigationAction::Target target) {
+                                    platform::NavigationAction::Target target,
+                                    std::uint64_t presses) {
     platform::NavigationAction result;
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
@@ -62,9 +63,12 @@ platform::NavigationAction actionOf(WebKitNavigationAction* action,
         result.url = uri;
     }
     result.target = target;
-    result.userInitiated =
-        webkit_navigation_action_is_user_gesture(action) ||
-        webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+    // WebKit's word alone is not enough: it also counts a script the shell evaluates as a
+    // gesture, so it names one only when the player has pressed something in the view. A
+    // script's own click on a link reads as "link clicked" too, and is no gesture at all.
+    if (webkit_navigation_action_is_user_gesture(action)) {
+        result.gesture = presses;
+    }
     return result;
 }
 
@@ -91,6 +95,14 @@ void finishScript(GObject* source, GAsyncResult* result, gpointer data, bool asy
     if (*completion) {
         (*completion)(outcome);
     }
+}
+
+// Whether a script string is longer than `bytes` in UTF-8 for certain, told from its length in
+// UTF-16 code units (each one at least a byte in UTF-8) without making a copy of the text.
+bool surelyLongerThan(JSCValue* string, std::size_t bytes) {
+    auto length = GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(string, "length"));
+    return length && jsc_value_is_number(length.get()) &&
+           jsc_value_to_double(length.get()) > static_cast<double>(bytes);
 }
 
 // The page's promise for a message it posted. Answered once by the core's reply; a reply that
@@ -132,7 +144,7 @@ NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration
     for (const auto& [scheme, handler] : configuration.urlSchemeHandlers) {
         SchemeTaskAdapter::registerScheme(context.get(), scheme, handler);
     }
-    auto session = GObjectRef<WebKitNetworkSession>::adopt(
+    session_ = GObjectRef<WebKitNetworkSession>::adopt(
         makeSession(configuration.usesPersistentDefaultDataStore));
     contentManager_ =
         GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
@@ -163,7 +175,7 @@ NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration
     // A new widget is floating until something sinks it; this holder is its first owner.
     view_ = sinkFloating(WEBKIT_WEB_VIEW(
         g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "network-session",
-                     session.get(), "user-content-manager", contentManager_.get(),
+                     session_.get(), "user-content-manager", contentManager_.get(),
                      "website-policies", policies.get(), "settings", settings.get(), nullptr)));
 }
 
@@ -209,6 +221,38 @@ void NativeWebView::connectSignals() {
             auto self = weak.lock();
             return self ? self->onScriptDialog(dialog) : FALSE;
         }));
+    // A game has no downloads: each one is cancelled as it starts, before it has a file.
+    connections_.push_back(connect<void(WebKitNetworkSession*, WebKitDownload*)>(
+        session_.get(), "download-started",
+        [weak](WebKitNetworkSession*, WebKitDownload* download) {
+            webkit_download_cancel(download);
+            WebKitURIRequest* request = webkit_download_get_request(download);
+            const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+            auto self = weak.lock();
+            auto delegate = self ? self->navigationDelegate_.lock() : nullptr;
+            if (delegate) {
+                delegate->downloadRefused(uri != nullptr && *uri != '\0'
+                                              ? std::optional<std::string>(uri)
+                                              : std::nullopt);
+            }
+        }));
+    // Counts the player's presses before the page sees them, to number the gestures that
+    // navigations come from.
+    GtkEventController* presses = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(presses, GTK_PHASE_CAPTURE);
+    connections_.push_back(connect<gboolean(GtkEventControllerLegacy*, GdkEvent*)>(
+        GTK_EVENT_CONTROLLER_LEGACY(presses), "event",
+        [weak](GtkEventControllerLegacy*, GdkEvent* event) {
+            GdkEventType type = gdk_event_get_event_type(event);
+            auto self = weak.lock();
+            if (self &&
+                (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN)) {
+                ++self->presses_;
+            }
+            return FALSE;
+        }));
+    // The view takes over the controller.
+    gtk_widget_add_controller(GTK_WIDGET(view), presses);
     // A game has no context menu; with the developer tools it keeps WebKit's, which offers
     // "Inspect Element".
     bool developerExtras = developerExtras_;
@@ -230,9 +274,11 @@ void NativeWebView::addScriptMessageHandlerWithReply(
             contentManager_.get(), ("script-message-with-reply-received::" + name).c_str(),
             [weak](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply) {
                 platform::ScriptMessage message;
-                if (value != nullptr && jsc_value_is_string(value)) {
-                    GFree<char> text(jsc_value_to_string(value));
-                    message.bodyText = std::string(text.get());
+                GFree<char> text;
+                if (value != nullptr && jsc_value_is_string(value) &&
+                    !surelyLongerThan(value, platform::ScriptMessage::maxBodyBytes)) {
+                    text = GFree<char>(jsc_value_to_string(value));
+                    message.bodyText = std::string_view(text.get());
                 }
                 auto answer = replyTo(reply, jsc_value_get_context(value));
                 if (auto receiver = weak.lock()) {
@@ -401,7 +447,7 @@ gboolean NativeWebView::onDecidePolicy(WebKitPolicyDecision* decision,
     // WebKitGTK does not say which frame a navigation is for.
     Target target = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? Target::NewWindow
                                                                           : Target::UnknownFrame;
-    if (delegate->decidePolicyForNavigationAction(actionOf(action, target)) ==
+    if (delegate->decidePolicyForNavigationAction(actionOf(action, target, presses_)) ==
         platform::NavigationPolicy::Allow) {
         webkit_policy_decision_use(decision);
     } else {
@@ -437,7 +483,8 @@ void NativeWebView::onWebProcessTerminated(WebKitWebProcessTerminationReason rea
 
 GtkWidget* NativeWebView::onCreate(WebKitNavigationAction* action) {
     if (auto delegate = uiDelegate_.lock()) {
-        delegate->createWebView(actionOf(action, platform::NavigationAction::Target::NewWindow));
+        delegate->createWebView(
+            actionOf(action, platform::NavigationAction::Target::NewWindow, presses_));
     }
     return nullptr;  // never a second window or web view
 }

@@ -61,6 +61,7 @@ class NativeWebView final : public platform::WebView,
     gboolean onScriptDialog(WebKitScriptDialog* dialog);
 
     GObjectRef<WebKitWebView> view_;
+    GObjectRef<WebKitNetworkSession> session_;
     GObjectRef<WebKitUserContentManager> contentManager_;
     std::vector<std::shared_ptr<platform::ScriptMessageHandlerWithReply>> messageHandlers_;
     std::vector<SignalConnection> connections_;
@@ -71,6 +72,8 @@ class NativeWebView final : public platform::WebView,
     bool hidden_ = false;
     bool loadFailed_ = false;
     bool loadCommitted_ = false;
+    // The player's presses (buttons, keys, touches) in the view so far.
+    std::uint64_t presses_ = 0;
     // Each load request starts a new wait for its answer; an older wait finds a newer number.
     std::uint64_t loadRequests_ = 0;
 };

@@ -3,6 +3,8 @@
 #include <gio/gio.h>
 #include <libsoup/soup.h>
 
+#include "scheme/RequestPath.h"
+
 namespace qm::gtk {
 
 namespace {
@@ -52,12 +54,8 @@ std::string SchemeTaskAdapter::requestPath() const {
     if (uri == nullptr) {
         return {};
     }
-    // Parsed here so the path keeps its percent escapes: the core decodes them once.
-    auto parsed = GUriRef::adopt(g_uri_parse(uri, G_URI_FLAGS_ENCODED_PATH, nullptr));
-    if (!parsed) {
-        return {};
-    }
-    return g_uri_get_path(parsed.get());
+    // The path as written, escapes and all: the core decodes them once.
+    return std::string(RequestPath::encodedPathOf(uri));
 }
 
 std::optional<std::string> SchemeTaskAdapter::requestHeader(std::string_view name) const {

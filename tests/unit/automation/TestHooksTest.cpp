@@ -100,10 +100,12 @@ TEST(AutomationEval, ValuesPrintAsSortedCompactJson) {
          "eval 0.30000000000000004"},
         {ScriptResult::undefined(), "eval undefined"},
         // Values JSON cannot hold fall back to their text form, kept on one line.
-        {ScriptResult::value(std::nullopt, "function f() {\n}"), R"(eval function f() {\n})"},
+        {ScriptResult::value(std::nullopt, "function f() {\n}"), R"(eval function f() {\u000a})"},
+        {ScriptResult::value("\"a\xe2\x80\xa8\xc2\x85\x7f\"", "?"),
+         R"(eval "a\u2028\u0085\u007f")"},
         {ScriptResult::value(R"("\ud800")", "?"), "eval ?"},
         {ScriptResult::error("Error: boom\nshell: quitting"),
-         R"(eval error Error: boom\nshell: quitting)"},
+         R"(eval error Error: boom\u000ashell: quitting)"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(TestHooks::evalLine(c.result), c.line);
@@ -154,7 +156,7 @@ TEST_F(Automation, SnapshotErrorsPreferTheCapturesOwnError) {
         std::optional<std::string> error;
         std::string line;
     } cases[] = {
-        {nullptr, "capture\nfailed", R"(shell: snapshot error capture\nfailed)"},
+        {nullptr, "capture\nfailed", R"(shell: snapshot error capture\u000afailed)"},
         {nullptr, std::nullopt, "shell: snapshot error no image"},
         {std::make_shared<fake::FakeImage>(std::nullopt), std::nullopt,
          "shell: snapshot error no image"},

@@ -61,6 +61,60 @@ TEST(AtomicFile, FollowsALinkSoTheLinkStays) {
     EXPECT_EQ(contents(target), "new");
 }
 
+TEST(AtomicFile, NewFilesFollowTheUmaskAndReplacedOnesLoseSpecialBits) {
+    ScratchFolder scratch;
+    mode_t mask = ::umask(027);
+    std::string fresh = scratch / "fresh.png";
+    Status written = AtomicFile::write(fresh, "png", 0666);
+    ::umask(mask);
+    ASSERT_TRUE(written);
+    struct stat info {};
+    ASSERT_EQ(::stat(fresh.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+
+    std::string special = scratch.write("special", "old");
+    ::chmod(special.c_str(), 07755);
+    ASSERT_TRUE(AtomicFile::write(special, "new", 0600));
+    ASSERT_EQ(::stat(special.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0755u);
+}
+
+TEST(AtomicFile, InASharedStickyFolderOnlyTheKernelsLinksAreFollowed) {
+    if (::geteuid() != 0) {
+        GTEST_SKIP() << "making another user's link needs root";
+    }
+    ScratchFolder scratch;
+    std::string shared = scratch / "tmp";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    std::string mine = scratch.write("mine.png", "mine");
+    // (owner of the link, owner of the folder, whether it is followed)
+    struct Case {
+        uid_t link;
+        uid_t folder;
+        bool followed;
+    } cases[] = {
+        {4242, 0, false},    // another user's link in /tmp
+        {0, 0, true},        // the follower's own
+        {4242, 4242, true},  // the folder owner's
+    };
+    for (const Case& c : cases) {
+        std::string link = shared + "/shot.png";
+        fs::remove(link);
+        fs::create_symlink(mine, link);
+        ASSERT_EQ(::lchown(link.c_str(), c.link, c.link), 0);
+        ASSERT_EQ(::chown(shared.c_str(), c.folder, c.folder), 0);
+        std::ofstream(mine, std::ios::binary | std::ios::trunc) << "mine";
+        EXPECT_EQ(static_cast<bool>(AtomicFile::write(link, "new")), c.followed) << c.link;
+        EXPECT_EQ(contents(mine), c.followed ? "new" : "mine") << c.link;
+        EXPECT_TRUE(fs::is_symlink(link));
+    }
+    // Outside a sticky folder anyone's link is followed, as the kernel does.
+    ::chmod(shared.c_str(), 0777);
+    EXPECT_TRUE(AtomicFile::write(shared + "/shot.png", "again"));
+    EXPECT_EQ(contents(mine), "again");
+}
+
 TEST(AtomicFile, AFailedWriteLeavesWhatStoodThere) {
     ScratchFolder scratch;
     std::string parentFile = scratch.write("plain", "a file, not a folder");

@@ -4,12 +4,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -238,6 +241,72 @@ TEST_F(SchemeTree, RootSpelledDifferentlyOrReachedThroughALinkStillServes) {
         RecordingTask outside = getFrom(spelling, "/out-file-link.txt");
         ASSERT_TRUE(outside.response);
         EXPECT_EQ(outside.response->statusCode, 403);
+    }
+}
+
+TEST_F(SchemeTree, AFolderSwappedForALinkOutsideIsNeverServedFromOutside) {
+    // Another program flips js/ between the real folder and a link to the outside while the
+    // requests come; a request may miss the file, but never serve the outside one.
+    write(base / "outside" / "app.js", "outside");
+    fs::create_directory_symlink(base / "outside", root / "swap");
+    std::atomic<bool> done = false;
+    std::thread swapper([&] {
+        while (!done) {
+            ::renameat2(AT_FDCWD, (root / "js").c_str(), AT_FDCWD, (root / "swap").c_str(),
+                        RENAME_EXCHANGE);
+        }
+    });
+    GameSchemeHandler handler(root.string(), types, access);
+    int served = 0;
+    int outside = 0;
+    for (int i = 0; i < 5000; ++i) {
+        RecordingTask task("game://app/js/app.js", "/js/app.js");
+        handler.startURLSchemeTask(task);
+        served += task.response && task.response->statusCode == 200;
+        outside += task.body() == "outside";
+    }
+    done = true;
+    swapper.join();
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(served, 0);
+}
+
+TEST_F(SchemeTree, ServesTheFolderItWasGivenEvenWhenItsNameMovesOn) {
+    GameSchemeHandler handler(root.string(), types, access);
+    fs::rename(root, base / "old-build");
+    fs::create_directory(root);
+    write(root / "index.html", "<html>new build</html>");
+    RecordingTask task("game://app/index.html", "/index.html");
+    handler.startURLSchemeTask(task);
+    ASSERT_TRUE(task.response);
+    EXPECT_EQ(task.response->statusCode, 200);
+    EXPECT_EQ(task.body(), "<html>index</html>");
+}
+
+TEST_F(SchemeTree, ThePathWalkKeepsToTheFolderWithoutOpenat2) {
+    // The walk that stands in for openat2 follows no link at all.
+    UniqueFd folder(::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder);
+    struct Case {
+        const char* path;
+        bool opened;
+    } cases[] = {
+        {"index.html", true},
+        {"js/app.js", true},
+        {"inside-link.html", false},
+        {"out-file-link.txt", false},
+        {"out-dir-link/file.txt", false},
+        {"pipe", false},
+        {"js", false},
+        {"../secret.txt", false},
+        {"js/../index.html", false},
+        {"missing", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ServedFile::openBeneath(folder.get(), c.path, ServedFile::Resolution::Walk)
+                      .file.has_value(),
+                  c.opened)
+            << c.path;
     }
 }
 

@@ -25,6 +25,31 @@ TEST(PercentDecode, DecodesOnlyCompleteEscapes) {
     }
 }
 
+TEST(EncodedPathOf, TakesThePathAsWrittenEvenWhereAURIParserGivesUp) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"game://app/index.html", "/index.html"},
+        {"game://app/", "/"},
+        {"game://app", ""},
+        {"game://app?v=1", ""},
+        {"game://app#top", ""},
+        {"game://elsewhere/js/a.js?v=3#top", "/js/a.js"},
+        {"game://app/a%20b.png", "/a%20b.png"},
+        {"game:///index.html", "/index.html"},
+        // Escapes that are not escapes: a URI parser refuses these addresses whole.
+        {"game://app/100%.png", "/100%.png"},
+        {"game://app/a%zz.txt", "/a%zz.txt"},
+        {"game://app/missing%zz.js", "/missing%zz.js"},
+        {"game://app/%", "/%"},
+        {"game://app/%4", "/%4"},
+        {"game://app/a b/[c]{d}|e^`\\f", "/a b/[c]{d}|e^`\\f"},
+        {"game://ap%zzp/x", "/x"},
+        {"game://app/x?%zz", "/x"},
+    };
+    for (const auto& [address, path] : cases) {
+        EXPECT_EQ(RequestPath::encodedPathOf(address), path) << address;
+    }
+}
+
 TEST(StandardizePath, RemovesDotsEmptySegmentsAndTrailingSeparators) {
     const std::pair<std::string, std::string> cases[] = {
         {"/a/./b//../c", "/a/c"},

@@ -124,9 +124,10 @@ TEST_F(Shell, LogMessagesPrintWhetherOrNotLoggingIsOn) {
         {R"({"type":"log","payload":"x","id":7})", {"page: x"}},
         {R"({"type":"log","payload":{"b":[1,2.5,null]}})", {R"(page: {"b":[1,2.5,null]})"}},
         {R"({"type":"log","payload":true})", {"page: true"}},
-        // Every line of a multi-line text carries the prefix: no line can pose as the shell.
-        {R"({"type":"log","payload":"Error: x\n    at f\r\nshell: quitting\rend"})",
-         {"page: Error: x", "page:     at f", "page: shell: quitting", "page: end"}},
+        // A text stays on its one line: no line can pose as the shell, nothing steers the
+        // terminal.
+        {R"({"type":"log","payload":"Error: x\n    at f\r\nshell: quitting\u2028\u001b]52;"})",
+         {R"(page: Error: x\u000a    at f\u000d\u000ashell: quitting\u2028\u001b]52;)"}},
     };
     for (const Case& c : cases) {
         platform.fakeOutput.lines.clear();
@@ -136,6 +137,31 @@ TEST_F(Shell, LogMessagesPrintWhetherOrNotLoggingIsOn) {
         EXPECT_EQ(reply.result, std::nullopt) << c.body;
     }
     EXPECT_TRUE(host->messages.empty());
+}
+
+TEST_F(Shell, MessagesOverTheSizeLimitAreRefusedUnread) {
+    make(true);
+    // Messages of exactly the limit and one byte over it, each with an id that asks for a reply.
+    auto sized = [](std::size_t size, const std::string& type) {
+        std::string head = R"({"type":")" + type + R"(","id":1,"payload":")";
+        std::string tail = R"("})";
+        return head + std::string(size - head.size() - tail.size(), 'x') + tail;
+    };
+    constexpr std::size_t limit = ScriptMessage::maxBodyBytes;
+    EXPECT_EQ(webView().post(sized(limit, "big")).result, "null");
+    ASSERT_EQ(host->messages.size(), 1u);
+    EXPECT_EQ(host->messages[0].second->get_ref<const std::string&>().size(), limit - 34);
+    ASSERT_EQ(lines().size(), 1u);
+    platform.fakeOutput.lines.clear();
+
+    for (const char* type : {"big", "log"}) {
+        auto reply = webView().post(sized(limit + 1, type));
+        EXPECT_EQ(reply.calls, 1);
+        EXPECT_EQ(reply.result, std::nullopt);
+        EXPECT_EQ(reply.error, std::nullopt);
+    }
+    EXPECT_EQ(host->messages.size(), 1u);
+    EXPECT_TRUE(lines().empty());
 }
 
 TEST_F(Shell, OtherMessagesReachTheHostBeforeTheReply) {
@@ -262,7 +288,7 @@ TEST_F(Shell, NavigationStaysInsideForTheGameSchemesAndLeavesForTheWeb) {
     struct Case {
         std::optional<std::string> url;
         Target target;
-        bool userInitiated;
+        bool gesture;
         NavigationPolicy policy;
         bool opened;
     } cases[] = {
@@ -270,15 +296,21 @@ TEST_F(Shell, NavigationStaysInsideForTheGameSchemesAndLeavesForTheWeb) {
         {"about:blank", Target::NewWindow, false, NavigationPolicy::Allow, false},
         {"blob:game://app/1", Target::SubFrame, false, NavigationPolicy::Allow, false},
         {"data:text/plain,x", Target::UnknownFrame, false, NavigationPolicy::Allow, false},
-        {"GAME://app/", Target::MainFrame, false, NavigationPolicy::Cancel, false},
-        {"https://example.org/", Target::MainFrame, false, NavigationPolicy::Cancel, true},
-        {"https://example.org/", Target::NewWindow, false, NavigationPolicy::Cancel, true},
-        {"https://example.org/", Target::SubFrame, false, NavigationPolicy::Allow, false},
+        {"GAME://app/", Target::MainFrame, true, NavigationPolicy::Cancel, false},
+        {"https://example.org/", Target::MainFrame, true, NavigationPolicy::Cancel, true},
+        {"https://example.org/", Target::NewWindow, true, NavigationPolicy::Cancel, true},
+        {"https://example.org/", Target::SubFrame, true, NavigationPolicy::Allow, false},
         {"https://example.org/", Target::UnknownFrame, true, NavigationPolicy::Cancel, true},
+        {"mailto:a@example.org", Target::UnknownFrame, true, NavigationPolicy::Cancel, true},
+        {"tel:+123", Target::MainFrame, true, NavigationPolicy::Cancel, true},
+        {"http://example.org/", Target::MainFrame, true, NavigationPolicy::Cancel, true},
+        // Without the player's gesture (a page's script clicking a link, opening a window,
+        // setting its location) nothing goes outside, in any frame.
+        {"https://example.org/", Target::MainFrame, false, NavigationPolicy::Cancel, false},
+        {"https://example.org/", Target::NewWindow, false, NavigationPolicy::Cancel, false},
         {"https://example.org/", Target::UnknownFrame, false, NavigationPolicy::Cancel, false},
-        {"mailto:a@example.org", Target::MainFrame, false, NavigationPolicy::Cancel, true},
-        {"tel:+123", Target::MainFrame, false, NavigationPolicy::Cancel, true},
-        {"http://example.org/", Target::MainFrame, false, NavigationPolicy::Cancel, true},
+        {"mailto:a@example.org?subject=s&body=b", Target::UnknownFrame, false,
+         NavigationPolicy::Cancel, false},
         // Addresses that could start local programs are never handed on.
         {"file:///usr/bin/xterm", Target::MainFrame, true, NavigationPolicy::Cancel, false},
         {"smb://host/share", Target::MainFrame, true, NavigationPolicy::Cancel, false},
@@ -287,21 +319,64 @@ TEST_F(Shell, NavigationStaysInsideForTheGameSchemesAndLeavesForTheWeb) {
         {"relative/path", Target::MainFrame, true, NavigationPolicy::Cancel, false},
         {std::nullopt, Target::MainFrame, true, NavigationPolicy::Cancel, false},
     };
+    std::uint64_t gestures = 0;
     for (const Case& c : cases) {
         platform.fakeWorkspace.opened.clear();
         NavigationPolicy policy =
-            shell->decidePolicyForNavigationAction({c.url, c.target, c.userInitiated});
+            shell->decidePolicyForNavigationAction({c.url, c.target, c.gesture ? ++gestures : 0});
         EXPECT_EQ(policy, c.policy) << c.url.value_or("(none)");
         EXPECT_EQ(platform.fakeWorkspace.opened.size(), c.opened ? 1u : 0u)
             << c.url.value_or("(none)");
     }
 }
 
+TEST_F(Shell, OneGestureHandsOutOneAddress) {
+    make(false);
+    using Target = NavigationAction::Target;
+    // A click whose handler clicks ten links, opens windows, and loops back to older gestures.
+    for (int i = 0; i < 10; ++i) {
+        shell->decidePolicyForNavigationAction({"https://example.org/a", Target::UnknownFrame, 3});
+        shell->createWebView({"https://example.org/b", Target::NewWindow, 3});
+    }
+    shell->decidePolicyForNavigationAction({"https://example.org/c", Target::UnknownFrame, 2});
+    EXPECT_EQ(platform.fakeWorkspace.opened, std::vector<std::string>{"https://example.org/a"});
+    // A refused address spends no gesture; the next gesture opens again.
+    shell->decidePolicyForNavigationAction({"file:///etc/passwd", Target::UnknownFrame, 4});
+    shell->decidePolicyForNavigationAction({"mailto:a@example.org", Target::UnknownFrame, 4});
+    shell->createWebView({"https://example.org/d", Target::NewWindow, 5});
+    EXPECT_EQ(platform.fakeWorkspace.opened,
+              (std::vector<std::string>{"https://example.org/a", "mailto:a@example.org",
+                                        "https://example.org/d"}));
+}
+
+TEST_F(Shell, RefusedDownloadsAreOneLineOnStandardError) {
+    make(false);
+    struct Case {
+        std::optional<std::string> url;
+        std::string line;
+    } cases[] = {
+        {"blob:game://app/5f0c", "quillmere: refused a download of blob:game://app/5f0c\n"},
+        {std::nullopt, "quillmere: refused a download of ?\n"},
+        {"data:text/plain,a\nshell: quitting\x1b]52;c;eA==\x07",
+         "quillmere: refused a download of data:text/plain,a\\u000ashell: "
+         "quitting\\u001b]52;c;eA==\\u0007\n"},
+        {"data:," + std::string(100000, 'x'),
+         "quillmere: refused a download of data:," + std::string(194, 'x') + "...\n"},
+    };
+    for (const Case& c : cases) {
+        ::testing::internal::CaptureStderr();
+        shell->downloadRefused(c.url);
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.line);
+    }
+    EXPECT_TRUE(lines().empty());
+}
+
 TEST_F(Shell, NewWindowsAreNeverMade) {
     make(false);
-    shell->createWebView({"https://example.org/x", NavigationAction::Target::NewWindow, false});
-    shell->createWebView({"game://app/index.html", NavigationAction::Target::NewWindow, false});
-    shell->createWebView({std::nullopt, NavigationAction::Target::NewWindow, false});
+    shell->createWebView({"https://example.org/x", NavigationAction::Target::NewWindow, 1});
+    shell->createWebView({"game://app/index.html", NavigationAction::Target::NewWindow, 2});
+    shell->createWebView({std::nullopt, NavigationAction::Target::NewWindow, 3});
+    shell->createWebView({"https://example.org/y", NavigationAction::Target::NewWindow, 0});
     EXPECT_EQ(platform.fakeWorkspace.opened, std::vector<std::string>{"https://example.org/x"});
 }
 
