@@ -49,9 +49,18 @@ const std::string& PageScripts::audioMuteScript() {
       continue;
     }
     var destination = descriptor.get;
+    // Offline contexts inherit the same getter, but they render into a buffer the page reads
+    // back, never to the speakers: muting them would hand the page silence as its result.
+    var offline = [window.OfflineAudioContext, window.webkitOfflineAudioContext].filter(
+        function (Offline) { return typeof Offline === 'function'; });
     Object.defineProperty(Context.prototype, 'destination', {
       configurable: true,
       get: function () {
+        for (var k = 0; k < offline.length; k++) {
+          if (this instanceof offline[k]) {
+            return destination.call(this);
+          }
+        }
         if (!this.__silent) {
           var gain = this.createGain();
           gain.gain.value = 0;
