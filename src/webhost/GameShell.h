@@ -10,6 +10,7 @@
 
 #include "platform/Alerts.h"
 #include "platform/WebView.h"
+#include "webhost/RenderingChoice.h"
 
 namespace qm::platform {
 class Platform;
@@ -89,6 +90,7 @@ class GameShell final : public platform::NavigationDelegate,
     std::shared_ptr<platform::WebView> webView_;
     std::weak_ptr<GameShellHost> host_;
     std::function<void()> onLoad_;
+    RenderingChoice rendering_{"", false};
     bool loaded_ = false;
     bool terminating_ = false;
     const bool logPage_;
