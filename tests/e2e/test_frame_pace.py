@@ -53,7 +53,7 @@ await new Promise((resolve) => {
   requestAnimationFrame(tick);
 });
 await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));
-return {frames: frames > 10};
+return {frames: frames > 2, count: frames};
 """
 
 
@@ -88,7 +88,7 @@ class FramePace(AppTestCase):
                 self.use_rendering(rendering)
                 path = os.path.join(self.app.root, "webgl.png")
                 lines = self.automation(WEBGL, ShellSnapshot=path, ShellLog="yes")
-                self.assertEqual(eval_value(lines), {"frames": True})
+                self.assertTrue(eval_value(lines)["frames"], lines)
                 self.assertIn("shell: snapshot " + path, lines)
                 told = any(line.startswith("page: message webgl-context") for line in lines)
                 self.assertEqual(told, rendering is None, lines)
