@@ -247,6 +247,114 @@ const seconds = (performance.now() - t0) / 1000;
 return {ok: true, fps: frames / seconds, frames, hidden: document.hidden, x: window.screenX, y: window.screenY};
 """
 
+# Frame pacing and rate of two kinds of game page: what a game sees as its frame callbacks.
+# Timings start after a second of warming up; the interval spread is the 90th percentile less
+# the 10th.
+FRAMES_MEASURE = """
+const intervals = [];
+let last = null, t0 = null, frames = 0;
+const warmUp = 1000, span = %(seconds)d * 1000;
+const begun = performance.now();
+await new Promise((resolve) => {
+  const tick = (now) => {
+    draw(now);
+    if (now - begun >= warmUp) {
+      if (t0 === null) t0 = now; else { frames++; intervals.push(now - last); }
+      last = now;
+    }
+    if (t0 === null || now - t0 < span) requestAnimationFrame(tick); else resolve();
+  };
+  requestAnimationFrame(tick);
+  setTimeout(resolve, warmUp + span + 5000);  // a hidden page never calls back
+});
+const seconds = (last - t0) / 1000;
+intervals.sort((a, b) => a - b);
+const at = (share) => intervals[Math.min(intervals.length - 1, Math.floor(share * intervals.length))];
+return {ok: frames > 10 && check(), fps: frames / seconds, median: at(0.5), spread: at(0.9) - at(0.1),
+        fastest: intervals[0], hidden: document.hidden};
+"""
+
+# A card table in DOM and CSS: thirty cards that move, turn and fade, each by a style the script
+# sets every frame, as a tile or card game draws.
+DOM_FRAMES_SCRIPT = """
+const table = document.createElement('div');
+table.style.cssText = 'position:relative;width:960px;height:640px;background:#13472a';
+document.body.appendChild(table);
+const cards = [];
+for (let i = 0; i < 30; i++) {
+  const card = document.createElement('div');
+  card.textContent = 'A\u2660';
+  card.style.cssText = 'position:absolute;width:70px;height:100px;border-radius:8px;' +
+      'background:linear-gradient(#fff,#ddd);box-shadow:2px 2px 6px #000;font:20px sans-serif';
+  table.appendChild(card);
+  cards.push(card);
+}
+const draw = (now) => {
+  cards.forEach((card, i) => {
+    const a = now / 1000 + i;
+    card.style.transform = 'translate(' + (440 + 380 * Math.cos(a)) + 'px,' +
+        (270 + 250 * Math.sin(a * 1.3)) + 'px) rotate(' + (a * 40 %% 360) + 'deg)';
+    card.style.opacity = 0.5 + 0.5 * Math.sin(a);
+  });
+};
+const check = () => cards.length === 30;
+""" + FRAMES_MEASURE
+
+# A WebGL scene: five hundred lit, spinning cubes in one draw call per frame, as a small 3D game.
+WEBGL_FRAMES_SCRIPT = """
+const canvas = document.createElement('canvas');
+canvas.width = 960;
+canvas.height = 640;
+document.body.appendChild(canvas);
+const gl = canvas.getContext('webgl');
+const compile = (kind, text) => {
+  const shader = gl.createShader(kind);
+  gl.shaderSource(shader, text);
+  gl.compileShader(shader);
+  return shader;
+};
+const program = gl.createProgram();
+gl.attachShader(program, compile(gl.VERTEX_SHADER,
+    'attribute vec3 p; attribute vec3 n; attribute vec3 o; uniform float t; varying float l;' +
+    'void main() { float a = t + o.z * 7.0; mat3 r = mat3(cos(a),0,sin(a), 0,1,0, -sin(a),0,cos(a));' +
+    ' vec3 q = r * p * 0.04 + o; l = 0.3 + 0.7 * max(dot(r * n, normalize(vec3(1,1,1))), 0.0);' +
+    ' gl_Position = vec4(q.xy, q.z * 0.5, 1.0); }'));
+gl.attachShader(program, compile(gl.FRAGMENT_SHADER,
+    'precision mediump float; varying float l; void main() { gl_FragColor = vec4(l, l * 0.6, 0.2, 1); }'));
+gl.linkProgram(program);
+gl.useProgram(program);
+const faces = [[0,0,1],[0,0,-1],[0,1,0],[0,-1,0],[1,0,0],[-1,0,0]];
+const data = [];
+for (let k = 0; k < 500; k++) {
+  const o = [((k %% 25) / 12.5 - 1) * 0.95, (Math.floor(k / 25) / 10 - 1) * 0.95, (k %% 7) / 7];
+  for (const n of faces) {
+    const u = n[0] ? [0,1,0] : [1,0,0];
+    const v = [n[1]*u[2]-n[2]*u[1], n[2]*u[0]-n[0]*u[2], n[0]*u[1]-n[1]*u[0]];
+    for (const [s, t] of [[-1,-1],[1,-1],[1,1],[-1,-1],[1,1],[-1,1]]) {
+      data.push(n[0]+s*u[0]+t*v[0], n[1]+s*u[1]+t*v[1], n[2]+s*u[2]+t*v[2], ...n, ...o);
+    }
+  }
+}
+gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+gl.bufferData(gl.ARRAY_BUFFER, new Float32Array(data), gl.STATIC_DRAW);
+['p', 'n', 'o'].forEach((name, i) => {
+  const at = gl.getAttribLocation(program, name);
+  gl.enableVertexAttribArray(at);
+  gl.vertexAttribPointer(at, 3, gl.FLOAT, false, 36, i * 12);
+});
+gl.enable(gl.DEPTH_TEST);
+const time = gl.getUniformLocation(program, 't');
+const count = data.length / 9;
+const draw = (now) => {
+  gl.clearColor(0.07, 0.28, 0.16, 1);
+  gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
+  gl.uniform1f(time, now / 1000);
+  gl.drawArrays(gl.TRIANGLES, 0, count);
+};
+const check = () => gl.getError() === gl.NO_ERROR && gl.getProgramParameter(program, gl.LINK_STATUS);
+""" + FRAMES_MEASURE
+FRAME_SECONDS = 4
+
 
 def assets_script():
     sizes = [list(image_size(index)) for index in range(IMAGES)]
@@ -263,10 +371,12 @@ def ranges_script(quantity):
 # --- quantities --------------------------------------------------------------------------------
 
 class Row:
-    """One line of the report: how to read it from a run, and the goal for Quillmere ÷ floor."""
+    """One line of the report: how to read it from a run, and the goal for Quillmere ÷ floor: at
+    most the goal, or at least it for a quantity where more is better (frames per second)."""
 
-    def __init__(self, title, unit, read, goal=None, digits=1):
+    def __init__(self, title, unit, read, goal=None, digits=1, at_least=False):
         self.title, self.unit, self.read, self.goal, self.digits = title, unit, read, goal, digits
+        self.at_least = at_least
 
 
 class Quantity:
@@ -310,6 +420,20 @@ QUANTITIES = [
     Quantity("bridge", BRIDGE_SCRIPT % {"trips": BRIDGE_TRIPS}, [
         Row("10,000 bridge round trips", "ms", value_of("ms"), goal=1.10, digits=0),
         Row("one bridge round trip", "ms", value_of("ms", 1.0 / BRIDGE_TRIPS), digits=3)]),
+    Quantity("dom-frames", DOM_FRAMES_SCRIPT % {"seconds": FRAME_SECONDS}, [
+        Row("DOM/CSS card table, frames per second", "Hz", value_of("fps"), goal=0.95,
+            at_least=True),
+        Row("DOM/CSS card table, median frame interval", "ms", value_of("median")),
+        Row("DOM/CSS card table, frame interval spread (p90 − p10)", "ms", value_of("spread")),
+        Row("DOM/CSS card table, shortest frame interval", "ms", value_of("fastest"))],
+        default=False),
+    Quantity("webgl-frames", WEBGL_FRAMES_SCRIPT % {"seconds": FRAME_SECONDS}, [
+        Row("WebGL scene, frames per second", "Hz", value_of("fps"), goal=0.95,
+            at_least=True),
+        Row("WebGL scene, median frame interval", "ms", value_of("median")),
+        Row("WebGL scene, frame interval spread (p90 − p10)", "ms", value_of("spread")),
+        Row("WebGL scene, shortest frame interval", "ms", value_of("fastest"))],
+        default=False),
     Quantity("raf", RAF_SCRIPT % {"seconds": RAF_SECONDS}, [
         Row("requestAnimationFrame rate", "Hz", value_of("fps"))], default=False),
 ]

@@ -22,6 +22,8 @@ test_packages=(
   # clang with libc++ builds the core as the other desktop platforms do; libFuzzer runs there.
   clang libclang-rt-14-dev libc++-dev libc++abi-dev
   python3 xdotool x11-utils x11-apps openssl
+  # A headless Wayland compositor, its message tool and a virtual keyboard, for the Wayland runs.
+  sway wtype
   # One compiler cache shared by the test command's configurations.
   ccache
   # A private session bus, for the single-instance tests.

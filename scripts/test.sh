@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Quillmere and runs every test, in every configuration CI checks:
-#   1. the default build (GCC): unit, update-engine and end-to-end tests (under Xvfb);
+#   1. the default build (GCC): unit, update-engine and end-to-end tests (under Xvfb), and the
+#      key end-to-end tests again on a headless Wayland compositor (sway);
 #   2. a Release build with GCC: the Debian package, built the way Debian builds packages and
 #      checked (lintian, the validators, an install, a run, a purge), and its unit and engine
 #      tests;
@@ -32,6 +33,15 @@ step "Default build: unit, update-engine and end-to-end tests"
 configure build -DQM_BUILD_TESTS=ON -DQM_BUILD_E2E_TESTS=ON -DQM_BUILD_BENCHMARKS=ON
 cmake --build build
 ctest --test-dir build --output-on-failure --timeout 900
+
+step "The key end-to-end tests on a headless Wayland compositor, with no X server"
+# Start, eval, snapshot, offline audio, the menu accelerators, the automation window's manners
+# and the frame pace: what does not depend on X11 window positions.
+(cd tests/e2e && QM_E2E_DISPLAY=wayland QM_BUILD_DIR="$PWD/../../build" PYTHONDONTWRITEBYTECODE=1 \
+    timeout 900 python3 -m unittest test_wayland test_frame_pace \
+    test_automation.AutomationRun.test_eval_forms \
+    test_automation.AutomationRun.test_snapshot_is_a_png_of_the_window \
+    test_automation.AutomationRun.test_an_offline_render_is_what_a_browser_computes)
 
 step "Release build with GCC: the Debian package and its checks"
 # docs/example is a second game: packed and checked the same way, then installed, run side by

@@ -9,7 +9,8 @@ namespace qm::platform {
 
 struct Screen {
     Rect frame;
-    Rect visibleFrame;  // without panels and docks
+    Rect visibleFrame;       // without panels and docks
+    double refreshRate = 0;  // frames per second; 0 when the screen doesn't tell
 };
 
 class Screens {

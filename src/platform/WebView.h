@@ -157,6 +157,8 @@ class WebView {
     virtual void callAsyncJavaScript(const std::string& functionBody,
                                      ScriptCompletion completion) = 0;
     virtual void takeSnapshot(SnapshotCompletion completion) = 0;
+    // Turns compositing with GL on or off while the page runs; the page is kept.
+    virtual void setAcceleratedCompositing(bool on) = 0;
     virtual void executeEditingCommand(EditingCommand command) = 0;
     // Opens the Web Inspector on the page; nothing when developer extras are off.
     virtual void showInspector() = 0;

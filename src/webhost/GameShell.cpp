@@ -51,14 +51,21 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
     configuration.usesPersistentDefaultDataStore = true;
     configuration.mediaRequiresUserAction = false;
     configuration.developerExtras = host.inspector;
-    configuration.acceleratedCompositing = host.acceleratedCompositing;
+    shell->rendering_ =
+        RenderingChoice(bundle.infoDictionary().rendering(), !host.acceleratedCompositing);
+    configuration.acceleratedCompositing = shell->rendering_.composited();
+    std::optional<double> framePeriod;
+    if (shell->rendering_.pacesFrames()) {
+        framePeriod = RenderingChoice::framePeriod(platform.screens().screens());
+    }
 
     std::optional<std::string> bridge;
     if (auto path = bundle.pathForResource("bridge", "js")) {
         bridge = TextFile::read(*path);
     }
     configuration.userScripts =
-        PageScripts::userScripts(platformText, bridge, logPage, options.automationMode());
+        PageScripts::userScripts(platformText, bridge, logPage, options.automationMode(),
+                                 shell->rendering_.watchesForWebGL(), framePeriod);
 
     shell->webView_ = platform.makeWebView(configuration);
     shell->webView_->addScriptMessageHandlerWithReply(std::make_shared<WeakHandler>(shell),
@@ -100,7 +107,12 @@ void GameShell::handleMessage(const platform::ScriptMessage& message,
         print("page: ",
               "message " + parsed->type + " " + PageMessage::payloadText(parsed->payload));
     }
-    if (auto host = host_.lock()) {
+    if (parsed->type == PageScripts::webGLContextType) {
+        // Any page may send it, and at worst gets what a browser gives every page.
+        if (rendering_.pageMadeWebGLContext()) {
+            webView_->setAcceleratedCompositing(true);
+        }
+    } else if (auto host = host_.lock()) {
         host->handlePageMessage(parsed->type, parsed->payload);
     }
     // No message kind has a result of its own, so a reply asked for is JSON null.

@@ -11,6 +11,7 @@
 #include "common/Result.h"
 #include "platform/Alerts.h"
 #include "platform/WebView.h"
+#include "webhost/RenderingChoice.h"
 
 namespace qm::platform {
 class Platform;
@@ -91,6 +92,7 @@ class GameShell final : public platform::NavigationDelegate,
     std::shared_ptr<platform::WebView> webView_;
     std::weak_ptr<GameShellHost> host_;
     std::function<void()> onLoad_;
+    RenderingChoice rendering_{"", false};
     bool loaded_ = false;
     bool terminating_ = false;
     // The last gesture that handed an address outside.

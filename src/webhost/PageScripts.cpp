@@ -1,5 +1,7 @@
 #include "webhost/PageScripts.h"
 
+#include <charconv>
+
 namespace qm {
 
 std::string PageScripts::platformScript(const std::string& platformText) {
@@ -49,9 +51,18 @@ const std::string& PageScripts::audioMuteScript() {
       continue;
     }
     var destination = descriptor.get;
+    // Offline contexts inherit the same getter, but they render into a buffer the page reads
+    // back, never to the speakers: muting them would hand the page silence as its result.
+    var offline = [window.OfflineAudioContext, window.webkitOfflineAudioContext].filter(
+        function (Offline) { return typeof Offline === 'function'; });
     Object.defineProperty(Context.prototype, 'destination', {
       configurable: true,
       get: function () {
+        for (var k = 0; k < offline.length; k++) {
+          if (this instanceof offline[k]) {
+            return destination.call(this);
+          }
+        }
         if (!this.__silent) {
           var gain = this.createGain();
           gain.gain.value = 0;
@@ -72,6 +83,98 @@ const std::string& PageScripts::audioMuteScript() {
     return script;
 }
 
+std::string PageScripts::framePacingScript(double periodMilliseconds) {
+    // Without compositing the engine runs frames as fast as it can paint them; a game that steps
+    // its world once a frame would run fast. The page's callbacks run at most once a period,
+    // on the engine's own frames, with the engine's own time stamps.
+    char number[32];
+    auto end = std::to_chars(number, number + sizeof number, periodMilliseconds,
+                             std::chars_format::fixed, 3)
+                   .ptr;
+    return R"JS((function () {
+  var period = )JS" +
+           std::string(number, end) + R"JS(;
+  // Native frames that come a little early (timers jitter) still run; a burst does not.
+  var shortest = period * 0.8;
+  var request = window.requestAnimationFrame;
+  var cancel = window.cancelAnimationFrame;
+  var callbacks = new Map();
+  var nextId = 0;
+  var pending = 0;
+  var last = -Infinity;
+  function frame(now) {
+    pending = 0;
+    if (now - last < shortest) {
+      pending = request.call(window, frame);
+      return;
+    }
+    last = now;
+    var due = callbacks;
+    callbacks = new Map();
+    due.forEach(function (callback) {
+      try {
+        callback.call(window, now);
+      } catch (error) {
+        if (typeof window.reportError === 'function') {
+          window.reportError(error);
+        } else {
+          setTimeout(function () { throw error; });
+        }
+      }
+    });
+  }
+  window.requestAnimationFrame = function requestAnimationFrame(callback) {
+    if (typeof callback !== 'function') {
+      return request.call(window, callback);
+    }
+    nextId += 1;
+    callbacks.set(nextId, callback);
+    if (!pending) {
+      pending = request.call(window, frame);
+    }
+    return nextId;
+  };
+  window.cancelAnimationFrame = function cancelAnimationFrame(id) {
+    callbacks.delete(id);
+    if (callbacks.size === 0 && pending) {
+      cancel.call(window, pending);
+      pending = 0;
+    }
+  };
+})();)JS";
+}
+
+const std::string& PageScripts::webGLWatchScript() {
+    // Tells the shell once, when the page's first WebGL context is made.
+    static const std::string script = R"JS((function () {
+  var kinds = ['webgl', 'webgl2', 'experimental-webgl'];
+  var told = false;
+  function watch(Canvas) {
+    if (typeof Canvas !== 'function' || !Canvas.prototype.getContext) {
+      return;
+    }
+    var getContext = Canvas.prototype.getContext;
+    Canvas.prototype.getContext = {
+      getContext: function (kind) {
+        var context = getContext.apply(this, arguments);
+        if (!told && context && kinds.indexOf(String(kind)) >= 0) {
+          told = true;
+          try {
+            window.webkit.messageHandlers.shell.postMessage(JSON.stringify({ type: ')JS" +
+                                      std::string(webGLContextType) +
+                                      R"JS(' }));
+          } catch (e) {}
+        }
+        return context;
+      }
+    }.getContext;
+  }
+  watch(window.HTMLCanvasElement);
+  watch(window.OffscreenCanvas);
+})();)JS";
+    return script;
+}
+
 const std::string& PageScripts::selectionStyleScript() {
     static const std::string script = R"JS((function () {
   var style = document.createElement('style');
@@ -85,7 +188,9 @@ const std::string& PageScripts::selectionStyleScript() {
 
 std::vector<platform::UserScript> PageScripts::userScripts(const std::string& platformText,
                                                            const std::optional<std::string>& bridge,
-                                                           bool logPage, bool automationMode) {
+                                                           bool logPage, bool automationMode,
+                                                           bool watchWebGL,
+                                                           std::optional<double> framePeriod) {
     using platform::InjectionTime;
     std::vector<platform::UserScript> scripts;
     scripts.push_back({platformScript(platformText), InjectionTime::AtDocumentStart, true});
@@ -97,6 +202,12 @@ std::vector<platform::UserScript> PageScripts::userScripts(const std::string& pl
     }
     if (automationMode) {
         scripts.push_back({audioMuteScript(), InjectionTime::AtDocumentStart, true});
+    }
+    if (watchWebGL) {
+        scripts.push_back({webGLWatchScript(), InjectionTime::AtDocumentStart, true});
+    }
+    if (framePeriod) {
+        scripts.push_back({framePacingScript(*framePeriod), InjectionTime::AtDocumentStart, true});
     }
     scripts.push_back({selectionStyleScript(), InjectionTime::AtDocumentEnd, true});
     return scripts;

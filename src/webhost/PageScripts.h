@@ -15,13 +15,21 @@ class PageScripts {
     static const std::string& consoleForwardScript();
     static const std::string& audioMuteScript();
     static const std::string& selectionStyleScript();
+    static const std::string& webGLWatchScript();
+    static std::string framePacingScript(double periodMilliseconds);
+
+    // The message type of webGLWatchScript: the page made its first WebGL context.
+    static constexpr const char* webGLContextType = "webgl-context";
 
     // In order: platform, bridge (when given), console forwarding (when logging the page),
-    // audio muting (in automation mode), selection style. All but the last run at document
-    // start; all of them in the main frame only.
+    // audio muting (in automation mode), WebGL watching (when asked), frame pacing (when given
+    // a period, in milliseconds), selection style. All but the last run at document start; all
+    // of them in the main frame only.
     static std::vector<platform::UserScript> userScripts(const std::string& platformText,
                                                          const std::optional<std::string>& bridge,
-                                                         bool logPage, bool automationMode);
+                                                         bool logPage, bool automationMode,
+                                                         bool watchWebGL = false,
+                                                         std::optional<double> framePeriod = {});
 };
 
 }  // namespace qm

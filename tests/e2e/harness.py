@@ -18,6 +18,10 @@ SCREEN = (1280, 1024)
 START_PAGE = "game://app/index.html"
 WEB_PROCESS_NAME = "WebKitWebProcess"
 
+# "wayland" runs the program on a headless wlroots compositor (sway) instead of Xvfb.
+WAYLAND = os.environ.get("QM_E2E_DISPLAY") == "wayland"
+WAYLAND_SOCKET = "wayland-quillmere"
+
 # Sanitizer builds run two to three times slower; every wait below stretches by this factor.
 TIMEOUT_SCALE = float(os.environ.get("QM_E2E_TIMEOUT_SCALE") or 1)
 
@@ -53,13 +57,90 @@ class Display:
         self.process.wait(timeout=scaled(10))
 
 
+class WaylandDisplay:
+    """One headless sway compositor shared by a test module, drawing with pixman, without
+    Xwayland or input devices. sway refuses to run as root, so under root it runs as nobody."""
+
+    def __init__(self):
+        self.folder = tempfile.mkdtemp(prefix="quillmere-wayland-")
+        config = os.path.join(self.folder, "config")
+        with open(config, "w") as target:
+            # A window that asks for activation is marked urgent: a test sees that it asked.
+            target.write("xwayland disable\noutput HEADLESS-1 resolution %dx%d\n"
+                         "focus_on_window_activation urgent\n" % SCREEN)
+        runtime = os.path.join(self.folder, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        command = ["sway", "--config", config]
+        if os.getuid() == 0:
+            os.chmod(self.folder, 0o755)
+            os.chmod(config, 0o644)
+            os.chown(runtime, 65534, 65534)
+            command = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"] + command
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": runtime,
+               "XDG_RUNTIME_DIR": runtime, "WLR_BACKENDS": "headless", "WLR_LIBINPUT_NO_DEVICES": "1",
+               "WLR_RENDERER": "pixman"}
+        self.log = open(os.path.join(self.folder, "sway.log"), "wb")
+        self.process = subprocess.Popen(command, env=env, stdin=subprocess.DEVNULL,
+                                        stdout=self.log, stderr=self.log)
+        deadline = time.monotonic() + scaled(20)
+        while not self._sockets(runtime, "wayland-") or not self._sockets(runtime, "sway-ipc."):
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                with open(self.log.name, errors="replace") as log:
+                    text = log.read()[-2000:]
+                self.close()
+                raise RuntimeError("sway did not start:\n" + text)
+            time.sleep(0.05)
+        self.socket = self._sockets(runtime, "wayland-")[0]
+        self.ipc = self._sockets(runtime, "sway-ipc.")[0]
+        self.name = WAYLAND_SOCKET
+
+    @staticmethod
+    def _sockets(runtime, prefix):
+        return [os.path.join(runtime, name) for name in sorted(os.listdir(runtime))
+                if name.startswith(prefix) and not name.endswith(".lock")]
+
+    def swaymsg(self, *arguments):
+        result = subprocess.run(["swaymsg", "-s", self.ipc, "-r", *arguments],
+                                capture_output=True, text=True, check=True)
+        return json.loads(result.stdout)
+
+    def tree(self):
+        """The compositor's tree of outputs and windows (swaymsg -t get_tree)."""
+        return self.swaymsg("-t", "get_tree")
+
+    def windows(self, app_id=None):
+        """The windows the compositor shows, as swaymsg describes them."""
+        found, nodes = [], [self.tree()]
+        while nodes:
+            node = nodes.pop()
+            if node.get("type") in ("con", "floating_con") and node.get("app_id") is not None:
+                if app_id is None or node["app_id"] == app_id:
+                    found.append(node)
+            nodes += node.get("nodes", []) + node.get("floating_nodes", [])
+        return found
+
+    def link_into(self, runtime):
+        """WebKit's sandbox lets its processes reach the compositor only through the runtime
+        folder, so each program's own runtime folder gets a link to the socket."""
+        target = os.path.join(runtime, WAYLAND_SOCKET)
+        if not os.path.exists(target):
+            os.link(self.socket, target)
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait(timeout=scaled(10))
+        self.log.close()
+        shutil.rmtree(self.folder, ignore_errors=True)
+
+
 _display = None
 
 
 def display():
     global _display
     if _display is None:
-        _display = Display()
+        _display = WaylandDisplay() if WAYLAND else Display()
     return _display
 
 
@@ -124,6 +205,10 @@ class AppFolder:
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.home, "runtime", "no-bus"),
         })
         env.pop("WAYLAND_DISPLAY", None)
+        if WAYLAND:
+            env.pop("DISPLAY")
+            display().link_into(env["XDG_RUNTIME_DIR"])
+            env.update({"WAYLAND_DISPLAY": WAYLAND_SOCKET, "GDK_BACKEND": "wayland"})
         env.update(extra or {})
         return env
 

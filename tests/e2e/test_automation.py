@@ -82,6 +82,23 @@ class AutomationRun(AppTestCase):
             "platform": "linux", "bridge": "function", "silenced": True, "mutedMedia": True,
             "bodySelect": "none", "inputSelect": "text"})
 
+    def test_an_offline_render_is_what_a_browser_computes(self):
+        lines = self.automation("""
+            const offline = new OfflineAudioContext(1, 4410, 44100);
+            const tone = offline.createOscillator();
+            tone.connect(offline.destination);
+            tone.start();
+            const rendered = (await offline.startRendering()).getChannelData(0);
+            const speakers = new AudioContext();
+            return {
+              peak: Math.round(rendered.reduce((top, v) => Math.max(top, Math.abs(v)), 0) * 100),
+              offlineIsItsOwn: !(offline.destination instanceof GainNode),
+              speakersSilenced: speakers.destination.gain.value === 0,
+            };
+        """)
+        self.assertEqual(eval_value(lines), {
+            "peak": 100, "offlineIsItsOwn": True, "speakersSilenced": True})
+
     def test_local_storage_survives_a_restart(self):
         self.automation("localStorage.setItem('kept', 'across runs'); return 1")
         lines = self.automation("return localStorage.getItem('kept')")

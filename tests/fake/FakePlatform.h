@@ -242,6 +242,7 @@ class FakeWebView final : public WebView {
     void takeSnapshot(SnapshotCompletion completion) override {
         snapshots.push_back(std::move(completion));
     }
+    void setAcceleratedCompositing(bool on) override { compositingChanges.push_back(on); }
     void executeEditingCommand(EditingCommand command) override {
         editingCommands.push_back(command);
     }
@@ -281,6 +282,7 @@ class FakeWebView final : public WebView {
     std::vector<Evaluation> asyncCalls;
     std::vector<SnapshotCompletion> snapshots;
     std::vector<EditingCommand> editingCommands;
+    std::vector<bool> compositingChanges;
     int reloads = 0;
     int inspectorShown = 0;
 };

@@ -40,8 +40,10 @@ platform::Screen screenOf(GdkMonitor* monitor, const X11Coordinates& convert) {
     if (isX11(gdk_monitor_get_display(monitor))) {
         gdk_x11_monitor_get_workarea(monitor, &visible);
     }
+    // GDK counts the refresh rate in thousandths of a frame per second.
     return {convert.rectFromX11(frame.x, frame.y, frame.width, frame.height),
-            convert.rectFromX11(visible.x, visible.y, visible.width, visible.height)};
+            convert.rectFromX11(visible.x, visible.y, visible.width, visible.height),
+            gdk_monitor_get_refresh_rate(monitor) / 1000.0};
 }
 
 }  // namespace

@@ -400,6 +400,13 @@ void NativeWebView::takeSnapshot(platform::SnapshotCompletion completion) {
         handOver(std::move(completion)));
 }
 
+void NativeWebView::setAcceleratedCompositing(bool on) {
+    // The view's own settings object: changing it reaches the running web process.
+    webkit_settings_set_hardware_acceleration_policy(
+        webkit_web_view_get_settings(view_.get()), on ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                                      : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+}
+
 void NativeWebView::executeEditingCommand(platform::EditingCommand command) {
     const char* name = WEBKIT_EDITING_COMMAND_UNDO;
     switch (command) {

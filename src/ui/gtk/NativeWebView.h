@@ -44,6 +44,7 @@ class NativeWebView final : public platform::WebView,
     void callAsyncJavaScript(const std::string& functionBody,
                              platform::ScriptCompletion completion) override;
     void takeSnapshot(platform::SnapshotCompletion completion) override;
+    void setAcceleratedCompositing(bool on) override;
     void executeEditingCommand(platform::EditingCommand command) override;
     void showInspector() override;
 

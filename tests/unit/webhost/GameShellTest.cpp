@@ -85,6 +85,35 @@ TEST_F(Shell, UserScriptsDependOnLoggingAndAutomation) {
     std::filesystem::remove(bridgeFile);
 }
 
+TEST_F(Shell, WithoutAGpuThePageIsPacedAndItsFirstWebGLContextTurnsCompositingOn) {
+    platform.fakeScreens.list = {Screen{{}, {}, 75}};
+    shell = GameShell::create(platform, LaunchOptions({}), "linux", false, {{}, false, false});
+    shell->setHost(host);
+    const auto& scripts = webView().configuration.userScripts;
+    EXPECT_FALSE(webView().configuration.acceleratedCompositing);
+    ASSERT_EQ(scripts.size(), 4u);
+    EXPECT_EQ(scripts[1].source, PageScripts::webGLWatchScript());
+    EXPECT_EQ(scripts[2].source, PageScripts::framePacingScript(1000.0 / 75));
+    EXPECT_NE(scripts[2].source.find("var period = 13.333;"), std::string::npos);
+
+    const std::string webgl = R"({"type":"webgl-context"})";
+    EXPECT_EQ(webView().post(webgl).calls, 1);
+    EXPECT_EQ(webView().post(R"({"type":"webgl-context","id":2})").result, "null");
+    EXPECT_EQ(webView().compositingChanges, std::vector<bool>{true});
+    EXPECT_TRUE(host->messages.empty());
+
+    // With a GPU, or when the game asked for software rendering, nothing changes while it runs.
+    for (const char* setting : {"", "software"}) {
+        platform.fakeBundle.info.values = {{"Rendering", setting}};
+        bool software = std::string(setting) == "software";
+        shell =
+            GameShell::create(platform, LaunchOptions({}), "linux", false, {{}, false, !software});
+        webView().post(webgl);
+        EXPECT_TRUE(webView().compositingChanges.empty()) << setting;
+        EXPECT_EQ(webView().configuration.userScripts.size(), software ? 3u : 2u) << setting;
+    }
+}
+
 TEST_F(Shell, MalformedMessagesGetAnEmptyReplyAndPrintNothing) {
     make(true);
     std::optional<std::string> bodies[] = {
