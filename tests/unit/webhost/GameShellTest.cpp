@@ -87,7 +87,7 @@ TEST_F(Shell, UserScriptsDependOnLoggingAndAutomation) {
 
 TEST_F(Shell, WithoutAGpuThePageIsPacedAndItsFirstWebGLContextTurnsCompositingOn) {
     platform.fakeScreens.list = {Screen{{}, {}, 75}};
-    shell = GameShell::create(platform, LaunchOptions({}), "linux", false, {{}, false, false});
+    shell = *GameShell::create(platform, LaunchOptions({}), "linux", false, {{}, false, false});
     shell->setHost(host);
     const auto& scripts = webView().configuration.userScripts;
     EXPECT_FALSE(webView().configuration.acceleratedCompositing);
@@ -107,7 +107,7 @@ TEST_F(Shell, WithoutAGpuThePageIsPacedAndItsFirstWebGLContextTurnsCompositingOn
         platform.fakeBundle.info.values = {{"Rendering", setting}};
         bool software = std::string(setting) == "software";
         shell =
-            GameShell::create(platform, LaunchOptions({}), "linux", false, {{}, false, !software});
+            *GameShell::create(platform, LaunchOptions({}), "linux", false, {{}, false, !software});
         webView().post(webgl);
         EXPECT_TRUE(webView().compositingChanges.empty()) << setting;
         EXPECT_EQ(webView().configuration.userScripts.size(), software ? 3u : 2u) << setting;
