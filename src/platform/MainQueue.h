@@ -13,6 +13,8 @@ class MainQueue {
     // As soon as the main loop is free.
     virtual void async(std::function<void()> work) = 0;
     virtual void asyncAfter(double seconds, std::function<void()> work) = 0;
+    // Seconds on the clock the delays are measured on, which only goes forward.
+    virtual double now() const = 0;
 };
 
 }  // namespace qm::platform

@@ -160,7 +160,19 @@ void GameShell::webContentProcessDidTerminate() {
     if (terminating_) {
         return;
     }
-    webView_->loadRequest(startRequest());
+    platform::MainQueue& queue = platform_.mainQueue();
+    double wait = reloadBackOff_.waitAfterEnd(queue.now());
+    if (wait <= 0) {
+        webView_->loadRequest(startRequest());
+        return;
+    }
+    std::weak_ptr<GameShell> weak = weak_from_this();
+    queue.asyncAfter(wait, [weak] {
+        auto self = weak.lock();
+        if (self && !self->terminating_) {
+            self->webView_->loadRequest(startRequest());
+        }
+    });
 }
 
 void GameShell::downloadRefused(const std::optional<std::string>& url) {

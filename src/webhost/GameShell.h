@@ -11,6 +11,7 @@
 #include "common/Result.h"
 #include "platform/Alerts.h"
 #include "platform/WebView.h"
+#include "webhost/ReloadBackOff.h"
 #include "webhost/RenderingChoice.h"
 
 namespace qm::platform {
@@ -95,6 +96,7 @@ class GameShell final : public platform::NavigationDelegate,
     RenderingChoice rendering_{"", false};
     bool loaded_ = false;
     bool terminating_ = false;
+    ReloadBackOff reloadBackOff_;
     // The last gesture that handed an address outside.
     std::uint64_t lastGestureOut_ = 0;
     const bool logPage_;

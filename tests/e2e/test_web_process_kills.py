@@ -14,7 +14,6 @@ from harness import (AppTestCase, address_sanitized, press, rss,  # noqa: F401
                      tearDownModule, wait_until, web_processes, x11_windows)
 
 MiB = 1024 * 1024
-KILLS = 20
 SPIN_MS = 1500
 LOAD_MS = 400
 
@@ -47,6 +46,9 @@ NEW_GAME = 'page: menu-command ["new-game"]'
 # The moment of each kill after the first, in turn. "load" falls while the page that the
 # previous kill brought back is still loading.
 MOMENTS = ["idle", "mid-eval", "alert", "load", "confirm"]
+# The launch script's kill, then one at each moment. Ends that follow each other quickly are
+# answered with growing waits (0, 1, 2, 4, 8, 16 s), so more kills would mostly wait.
+KILLS = 1 + len(MOMENTS)
 DIALOG_KEYS = {"alert": "ctrl+s", "confirm": "ctrl+k"}
 
 
@@ -80,7 +82,8 @@ class WebProcessKills(AppTestCase):
             self.seed, self.kills, self.running.describe_state(), self.running.lines()[-6:])
 
     def wait_for_start(self, after):
-        self.running.wait_for_line(lambda line: line == STARTED, timeout=20, after=after)
+        # The reload may wait up to 16 s (the back-off) before the page starts loading again.
+        self.running.wait_for_line(lambda line: line == STARTED, timeout=40, after=after)
         self.assertTrue(self.running.alive(), self.context())
 
     def dismiss_leftover_dialogs(self):
@@ -106,7 +109,7 @@ class WebProcessKills(AppTestCase):
     def bring_about(self, moment, mark):
         """Waits for the page that follows the kill at mark, then for the moment to kill it."""
         if moment == "load":
-            self.running.wait_for_line(lambda line: line == LOADING, timeout=20, after=mark)
+            self.running.wait_for_line(lambda line: line == LOADING, timeout=40, after=mark)
             self.pause(LOAD_MS / 1000 * 0.75)
             return
         self.wait_for_start(mark)

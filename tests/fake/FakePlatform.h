@@ -100,7 +100,7 @@ class FakeMainQueue final : public MainQueue {
     // Runs everything due up to now + seconds, in time order.
     void advance(double seconds);
     std::size_t pending() const { return items_.size(); }
-    double now() const { return now_; }
+    double now() const override { return now_; }
     std::vector<double> delays;  // as asked for, in order
 
   private:

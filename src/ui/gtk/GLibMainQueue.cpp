@@ -17,6 +17,11 @@ void GLibMainQueue::asyncAfter(double seconds, std::function<void()> work) {
     schedule(std::chrono::milliseconds(static_cast<std::int64_t>(milliseconds)), std::move(work));
 }
 
+double GLibMainQueue::now() const {
+    // GLib's timeout sources run on the monotonic clock.
+    return static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC;
+}
+
 void GLibMainQueue::schedule(std::chrono::milliseconds delay, std::function<void()> work) {
     auto run = [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();

@@ -13,6 +13,7 @@ class GLibMainQueue final : public platform::MainQueue {
   public:
     void async(std::function<void()> work) override;
     void asyncAfter(double seconds, std::function<void()> work) override;
+    double now() const override;
 
   private:
     // Runs `work` once on the main loop after `delay` (zero: as soon as it is idle).

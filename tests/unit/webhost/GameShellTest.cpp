@@ -428,6 +428,37 @@ TEST_F(Shell, FinishedLoadsShowTheViewAndRunOnLoadOnce) {
     EXPECT_EQ(runs, 1);
 }
 
+TEST_F(Shell, ReloadsAfterEndsInQuickSuccessionAreSpacedOut) {
+    make(false);
+    auto& queue = platform.fakeQueue;
+    auto loads = [&] { return webView().loads.size(); };
+    // Each end comes as soon as the page it brought back is there: 0, 1, 2, 4 … 30, 30 s.
+    std::vector<double> waits;
+    for (int end = 0; end < 8; ++end) {
+        std::size_t before = loads();
+        double started = queue.now();
+        shell->webContentProcessDidTerminate();
+        while (loads() == before) {
+            ASSERT_LT(queue.now() - started, 31) << "no reload after end " << end;
+            queue.advance(0.5);
+        }
+        waits.push_back(queue.now() - started);
+    }
+    EXPECT_EQ(waits, (std::vector<double>{0, 1, 2, 4, 8, 16, 30, 30}));
+
+    // A minute of calm after the last reload, and the next end reloads at once again.
+    queue.advance(60);
+    std::size_t before = loads();
+    shell->webContentProcessDidTerminate();
+    EXPECT_EQ(loads(), before + 1);
+
+    // An end while quitting brings nothing back, nor does a reload that was waiting.
+    shell->webContentProcessDidTerminate();
+    shell->applicationWillTerminate();
+    queue.advance(60);
+    EXPECT_EQ(loads(), before + 1);
+}
+
 TEST_F(Shell, DialogsAreSheetsOnTheWindowOrApplicationModal) {
     make(false);
     bool alertClosed = false;

@@ -18,6 +18,11 @@ void FakeMainThread::asyncAfter(double seconds, std::function<void()> work) {
     timers_.push_back(std::move(work));
 }
 
+double FakeMainThread::now() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool FakeMainThread::runUntil(const std::function<bool()>& done, std::chrono::seconds timeout) {
     auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {

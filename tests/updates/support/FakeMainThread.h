@@ -17,6 +17,7 @@ class FakeMainThread final : public platform::MainQueue {
   public:
     void async(std::function<void()> work) override;
     void asyncAfter(double seconds, std::function<void()> work) override;
+    double now() const override;
 
     // Runs posted work until done() holds; false when the time ran out first.
     bool runUntil(const std::function<bool()>& done, std::chrono::seconds timeout);
