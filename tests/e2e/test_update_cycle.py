@@ -82,8 +82,10 @@ class UpdateCycle(unittest.TestCase):
         ])
         self.assertIn('"BuildVersion": "2"', self.read("share", "quillmere", "info.json"))
         self.assertIn("the new build", self.read("share", "quillmere", "web", "index.html"))
-        # The old tree and the staging folder are gone; only the folder and its home remain.
-        self.assertEqual(sorted(os.listdir(self.app.root)), ["app", "home"])
+        # The old tree is kept until the new build has loaded its page, then removed; the
+        # staging folder is gone.
+        self.assertTrue(wait_until(lambda: sorted(os.listdir(self.app.root)) == ["app", "home"],
+                                   timeout=60), os.listdir(self.app.root))
         self.assertEqual(os.listdir(os.path.join(self.app.home, "cache", "quillmere", "updates")),
                          [])
         self.assertTrue(wait_until(lambda: x11_windows(running.pid), timeout=20),

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <functional>
 
+#include "updates/engine/FaultPoint.h"
 #include "updates/engine/FeedCheck.h"
 #include "updates/engine/InstallAttempt.h"
 
@@ -87,6 +88,9 @@ std::optional<std::string> UpdateEngine::startUpdater() {
     }
     verifier_ = std::move(*verifier);
     state_ = UpdateState::load(UpdateState::pathIn(config_.stateFolder));
+    // A check saved while the clock ran ahead would hold back every automatic check until the
+    // clock caught up; counted as made now, the next is a day away at most.
+    state_.lastCheck = std::min(state_.lastCheck, wallClock());
 
     work_->post([config = config_] { InstallAttempt::sweepLeftovers(config); });
 
@@ -136,7 +140,9 @@ void UpdateEngine::checked(Result<FeedPayload> result) {
 
     found_ = result->newestFor(config_.platform, *currentBuild_);
     auto skipped = Version::parse(state_.skippedBuild);
-    if (!found_ || (!userInitiated_ && skipped && *skipped == found_->build)) {
+    // A build that was installed here and failed to start is never offered again.
+    if (!found_ || state_.isBad(found_->build.text()) ||
+        (!userInitiated_ && skipped && *skipped == found_->build)) {
         found_.reset();
         notify([](platform::UpdaterDelegate& delegate) { delegate.didNotFindUpdate(); });
         if (userInitiated_) {
@@ -200,6 +206,7 @@ void UpdateEngine::startInstall() {
             if (auto fetched = (*attempt)->download(progress, *cancelled); !fetched) {
                 return Failure{fetched.error()};
             }
+            FaultPoint::reach("downloaded");
             return attempt;
         },
         &UpdateEngine::downloaded);
@@ -261,6 +268,7 @@ void UpdateEngine::swapped(Status result) {
         return;
     }
     setPhase(Phase::Installed);
+    FaultPoint::reach("relaunching");
     userInterface_->relaunch(config_.executablePath());
 }
 
@@ -288,8 +296,14 @@ void UpdateEngine::endCycle() {
 }
 
 void UpdateEngine::saveState() {
-    work_->post(
-        [path = UpdateState::pathIn(config_.stateFolder), state = state_] { state.save(path); });
+    // Only the check's entries: the install's are written by the install and its proof.
+    work_->post([path = UpdateState::pathIn(config_.stateFolder), state = state_] {
+        UpdateState::update(path, [&state](UpdateState& saved) {
+            saved.lastCheck = state.lastCheck;
+            saved.highestSerial = state.highestSerial;
+            saved.skippedBuild = state.skippedBuild;
+        });
+    });
 }
 
 std::int64_t UpdateEngine::nextCheckDue() const {

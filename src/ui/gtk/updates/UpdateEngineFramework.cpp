@@ -3,12 +3,15 @@
 #include <glib.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "common/ApplicationFolder.h"
 #include "ui/gtk/updates/UpdateDialogs.h"
 #include "ui/gtk/updates/UpdateMainLoop.h"
+#include "ui/gtk/updates/UpdateRelauncher.h"
 #include "ui/gtk/updates/UpdateSilentInterface.h"
 #include "updates/Updater.h"
 #include "updates/engine/UpdateEngine.h"
@@ -59,6 +62,34 @@ std::shared_ptr<platform::UpdaterController> UpdateEngineFramework::makeControll
     return std::make_shared<updates::UpdateEngine>(config(options.interactive),
                                                    std::make_shared<UpdateMainLoop>(),
                                                    std::move(userInterface), std::move(delegate));
+}
+
+void UpdateEngineFramework::settleInstall(const std::vector<std::string>& relaunchArguments,
+                                          const std::function<void(const std::string&)>& log) {
+    updates::UpdateEngineConfig settings = config(false);
+    auto proof = std::make_shared<updates::InstallProof>(settings, log);
+    switch (proof->settle(static_cast<std::int64_t>(std::time(nullptr)))) {
+        case updates::InstallProof::Outcome::Normal:
+            return;
+        case updates::InstallProof::Outcome::RolledBack:
+            UpdateRelauncher::exec(settings.executablePath(), relaunchArguments);
+            return;  // it could not start: this build runs on
+        case updates::InstallProof::Outcome::Proving:
+            break;
+    }
+    proof_ = proof;
+    std::weak_ptr<updates::InstallProof> weak = proof;
+    UpdateMainLoop().postAfter(updates::InstallProof::window, [weak] {
+        if (auto waiting = weak.lock()) {
+            waiting->timedOut();
+        }
+    });
+}
+
+void UpdateEngineFramework::pageLoaded() {
+    if (auto proof = std::exchange(proof_, nullptr)) {
+        proof->pageLoaded(static_cast<std::int64_t>(std::time(nullptr)));
+    }
 }
 
 }  // namespace qm::gtk

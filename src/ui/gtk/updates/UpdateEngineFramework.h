@@ -1,7 +1,10 @@
 #pragma once
 
+#include <memory>
+
 #include "platform/Bundle.h"
 #include "platform/UpdateFramework.h"
+#include "updates/engine/InstallProof.h"
 #include "updates/engine/UpdateEngineConfig.h"
 
 namespace qm::gtk {
@@ -20,12 +23,17 @@ class UpdateEngineFramework final : public platform::UpdateFramework {
     std::shared_ptr<platform::UpdaterController> makeController(
         std::weak_ptr<platform::UpdaterDelegate> delegate,
         const platform::UpdaterOptions& options) override;
+    void settleInstall(const std::vector<std::string>& relaunchArguments,
+                       const std::function<void(const std::string&)>& log) override;
+    void pageLoaded() override;
 
   private:
     updates::UpdateEngineConfig config(bool automaticChecks) const;
 
     NativeApplication& application_;
     const platform::Bundle& bundle_;
+    // Kept while this run proves a newly installed build.
+    std::shared_ptr<updates::InstallProof> proof_;
 };
 
 }  // namespace qm::gtk

@@ -16,9 +16,10 @@ class UpdateRelauncher {
 
     void relaunch(const std::string& executable);
 
-  private:
+    // Replaces this process with the program at `executable`; returns only when it can't.
     static void exec(const std::string& executable, const std::vector<std::string>& arguments);
 
+  private:
     NativeApplication& application_;
     std::vector<std::string> arguments_;
 };
