@@ -59,7 +59,10 @@ void GameSchemeHandler::startURLSchemeTask(platform::URLSchemeTask& task) {
         refuse(task, *url, 404);
         return;
     }
-    if (!PathText::liesStrictlyBelow(real, realRoot_)) {
+    // Resolved again for each request: a root given as an open folder's /proc/self/fd entry
+    // follows that folder when an update moves it aside.
+    std::string realRoot = realPath(root_);
+    if (!PathText::liesStrictlyBelow(real, realRoot.empty() ? realRoot_ : realRoot)) {
         refuse(task, *url, 403);
         return;
     }

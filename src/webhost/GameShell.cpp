@@ -1,5 +1,7 @@
 #include "webhost/GameShell.h"
 
+#include <fcntl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -48,10 +50,25 @@ std::shared_ptr<GameShell> GameShell::create(platform::Platform& platform,
         std::_Exit(EXIT_FAILURE);
     }
 
+    // The installed game is served from the folder this run started with, wherever an update
+    // moves it: a program that keeps running after an install serves its own build to the end.
+    // Where /proc is missing, the folder is served by its path.
+    std::string served = *web;
+    if (!host.webFolder) {
+        UniqueFd folder(::open(web->c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        std::string pinned = folder ? "/proc/self/fd/" + std::to_string(folder.get()) : "";
+        std::error_code error;
+        if (!pinned.empty() && std::filesystem::is_directory(pinned, error)) {
+            served = pinned;
+            shell->webFolder_ = std::move(folder);
+        }
+    }
+
     platform::WebViewConfiguration configuration;
     auto access = host.webFolder ? ServedFile::Access::Read : ServedFile::Access::Map;
     configuration.urlSchemeHandlers.emplace_back(
-        "game", std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry(), access));
+        "game",
+        std::make_shared<GameSchemeHandler>(served, platform.contentTypeRegistry(), access));
     configuration.usesPersistentDefaultDataStore = true;
     configuration.mediaRequiresUserAction = false;
     configuration.developerExtras = host.inspector;

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "common/UniqueFd.h"
 #include "platform/Alerts.h"
 #include "platform/WebView.h"
 
@@ -92,6 +93,8 @@ class GameShell final : public platform::NavigationDelegate,
     bool loaded_ = false;
     bool terminating_ = false;
     const bool logPage_;
+    // The installed game's folder, held open so it is served wherever it moves.
+    UniqueFd webFolder_;
 };
 
 }  // namespace qm

@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -239,6 +240,32 @@ TEST_F(SchemeTree, RootSpelledDifferentlyOrReachedThroughALinkStillServes) {
         ASSERT_TRUE(outside.response);
         EXPECT_EQ(outside.response->statusCode, 403);
     }
+}
+
+TEST_F(SchemeTree, AFolderHeldOpenIsServedWhereverItMoves) {
+    // As an update swaps the application folder: the running program's tree moves aside and a
+    // new one takes its name; the running program goes on serving its own.
+    int folder = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    GameSchemeHandler handler("/proc/self/fd/" + std::to_string(folder), types, access);
+    fs::rename(root, base / "kept");
+    fs::create_directories(root);
+    write(root / "index.html", "<html>the new build</html>");
+    for (const auto& [path, status, body] : std::vector<std::tuple<std::string, int, std::string>>{
+             {"/index.html", 200, "<html>index</html>"},
+             {"/js/app.js", 200, "let x = 1;"},
+             {"/out-file-link.txt", 403, ""},
+             {"/../secret.txt", 403, ""}}) {
+        SCOPED_TRACE(path);
+        RecordingTask task("game://app" + path, path);
+        handler.startURLSchemeTask(task);
+        ASSERT_TRUE(task.response);
+        EXPECT_EQ(task.response->statusCode, status);
+        if (status == 200) {
+            EXPECT_EQ(task.body(), body);
+        }
+    }
+    ::close(folder);
 }
 
 struct RangeCase {
