@@ -1,6 +1,7 @@
 #include "updates/engine/InstallProof.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "updates/engine/FaultPoint.h"
 #include "updates/engine/FolderSwap.h"
@@ -25,17 +26,21 @@ InstallProof::Outcome InstallProof::settle(std::int64_t now) {
     if (config_.applicationFolder.empty() || config_.stateFolder.empty()) {
         return Outcome::Normal;
     }
+    const std::string& application = config_.applicationFolder;
+    std::string kept = StagedBuild::keptFor(application);
+    std::string path = UpdateState::pathIn(config_.stateFolder);
+    // Most starts: nothing was ever installed here, and nothing is made or locked.
+    if (!isFolder(kept) && ::access(path.c_str(), F_OK) != 0) {
+        return Outcome::Normal;
+    }
     // Another copy that is installing or proving decides about its own install.
     auto lock = InstallLock::acquire(config_.stateFolder);
     if (!lock) {
         return Outcome::Normal;
     }
-    const std::string& application = config_.applicationFolder;
-    std::string kept = StagedBuild::keptFor(application);
     if (FolderSwap::restore(kept, application)) {
         log_("The application folder was missing, so the kept build is back in its place");
     }
-    std::string path = UpdateState::pathIn(config_.stateFolder);
     UpdateState state = UpdateState::load(path);
     if (!state.pending) {
         return Outcome::Normal;
