@@ -70,7 +70,13 @@ int Launcher::run(platform::Platform& platform, const CommandLine& commandLine) 
     auto delegate = std::make_shared<AppDelegate>(platform, commandLine, software);
     delegates->push_back(delegate);
     platform.application().setDelegate(delegate);
-    return platform.application().run(info.applicationId(), instancePolicy(commandLine));
+    int status = platform.application().run(info.applicationId(), instancePolicy(commandLine));
+    // A second launch that only brought the running copy forward says nothing about whether a
+    // newly installed build starts.
+    if (!delegate->shell()) {
+        platform.updateFramework().startHandedOver();
+    }
+    return status;
 }
 
 }  // namespace qm

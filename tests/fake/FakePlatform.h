@@ -321,6 +321,7 @@ class FakeUpdateFramework final : public UpdateFramework {
         }
     }
     void pageLoaded() override { ++pageLoads; }
+    void startHandedOver() override { ++handOvers; }
 
     std::optional<std::string> startError;
     std::vector<std::shared_ptr<FakeUpdaterController>> controllers;
@@ -329,6 +330,7 @@ class FakeUpdateFramework final : public UpdateFramework {
     std::vector<std::string> settleLines;
     std::vector<std::vector<std::string>> settledWith;
     int pageLoads = 0;
+    int handOvers = 0;
 };
 
 // A display whose kind a test sets.

@@ -59,14 +59,19 @@ TEST_F(Proof, AnInstallKeepsTheOldTreeAndRecordsThatTheNewBuildMustProveItself) 
     EXPECT_EQ(state().pending->startedAt, now_);
     // Another start meanwhile (a second launch) leaves the decision to the one proving.
     start("2", Outcome::Normal);
+    // A start that only handed over to a running copy proved nothing either way.
+    proof->handedOver();
+    EXPECT_EQ(state().pending->startedAt, 0);
+    proof = start("2", Outcome::Proving);
     proof->pageLoaded(now_ + 5);
     EXPECT_FALSE(state().pending);
     EXPECT_EQ(state().lastInstall->result, "proven");
     EXPECT_FALSE(fs::exists(kept()));
     EXPECT_EQ(StagedBuild::buildIn(app_), "2");
-    EXPECT_EQ(lines_, (std::vector<std::string>{
-                          "Build 2 starts for the first time and has 60 seconds to load its page",
-                          "Build 2 loaded its page, so build 1 is removed"}));
+    const std::string starts =
+        "Build 2 starts for the first time and has 60 seconds to load its page";
+    EXPECT_EQ(lines_, (std::vector<std::string>{starts, starts,
+                                                "Build 2 loaded its page, so build 1 is removed"}));
     // Proven: later starts are plain ones.
     start("2", Outcome::Normal);
 }

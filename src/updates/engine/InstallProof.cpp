@@ -152,6 +152,18 @@ void InstallProof::pageLoaded(std::int64_t now) {
     lock_.reset();
 }
 
+void InstallProof::handedOver() {
+    if (!lock_) {
+        return;
+    }
+    UpdateState::update(UpdateState::pathIn(config_.stateFolder), [&](UpdateState& saved) {
+        if (saved.pending && saved.pending->build == config_.buildVersion) {
+            saved.pending->startedAt = 0;
+        }
+    });
+    lock_.reset();
+}
+
 void InstallProof::timedOut() {
     if (!lock_) {
         return;

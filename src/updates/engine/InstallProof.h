@@ -37,6 +37,9 @@ class InstallProof {
     void pageLoaded(std::int64_t now);
     // The window passed without a first load: the next start rolls back.
     void timedOut();
+    // This run handed over to a copy already running without starting the game: the next
+    // start of the new build proves it instead.
+    void handedOver();
 
     bool proving() const { return lock_.has_value(); }
 

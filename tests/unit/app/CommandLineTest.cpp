@@ -136,6 +136,8 @@ TEST(CommandLine, RunningSettlesAnUnfinishedInstallBeforeTheApplicationRuns) {
     EXPECT_EQ(platform.fakeUpdates.settledWith,
               (std::vector<std::vector<std::string>>{{"-ShellLog", "1", "--replace"}}));
     EXPECT_EQ(platform.fakeLog.lines, platform.fakeUpdates.settleLines);
+    // The fake application never launches: as a second launch that joined a running copy.
+    EXPECT_EQ(platform.fakeUpdates.handOvers, 1);
 }
 
 TEST(CommandLine, RunningHandsTheIdAndThePolicyToTheApplication) {

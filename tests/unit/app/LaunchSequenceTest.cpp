@@ -73,6 +73,7 @@ TEST(LaunchSequence, TheFirstFinishedLoadIsTheNewBuildsProofOfStarting) {
     shell->didFinishNavigation();
     shell->didFinishNavigation();
     EXPECT_EQ(app.platform.fakeUpdates.pageLoads, 1);
+    EXPECT_EQ(app.platform.fakeUpdates.handOvers, 0);
 }
 
 TEST(LaunchSequence, LaunchingAgainBringsTheWindowToTheFront) {

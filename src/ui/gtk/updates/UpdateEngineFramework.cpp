@@ -92,4 +92,10 @@ void UpdateEngineFramework::pageLoaded() {
     }
 }
 
+void UpdateEngineFramework::startHandedOver() {
+    if (auto proof = std::exchange(proof_, nullptr)) {
+        proof->handedOver();
+    }
+}
+
 }  // namespace qm::gtk

@@ -26,6 +26,7 @@ class UpdateEngineFramework final : public platform::UpdateFramework {
     void settleInstall(const std::vector<std::string>& relaunchArguments,
                        const std::function<void(const std::string&)>& log) override;
     void pageLoaded() override;
+    void startHandedOver() override;
 
   private:
     updates::UpdateEngineConfig config(bool automaticChecks) const;
