@@ -101,6 +101,7 @@ void AppDelegate::applicationDidFinishLaunching() {
     });
     shell_->setOnLoad([weak] {
         if (auto self = weak.lock()) {
+            self->platform_.updateFramework().pageLoaded();
             self->testHooks_->run();
         }
     });

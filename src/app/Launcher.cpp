@@ -53,6 +53,12 @@ bool Launcher::softwareRendering(const std::string& setting, platform::Graphics&
 }
 
 int Launcher::run(platform::Platform& platform, const CommandLine& commandLine) {
+    // A new build that never reached its page is replaced by the previous one before anything
+    // shows, and that one starts instead.
+    platform::SystemLog& systemLog = platform.systemLog();
+    platform.updateFramework().settleInstall(
+        commandLine.relaunchArguments(),
+        [&systemLog](const std::string& line) { systemLog.log(line); });
     const InformationDictionary& info = platform.bundle().infoDictionary();
     bool software = softwareRendering(info.rendering(), platform.graphics());
     if (software) {
@@ -65,6 +71,11 @@ int Launcher::run(platform::Platform& platform, const CommandLine& commandLine) 
     delegates->push_back(delegate);
     platform.application().setDelegate(delegate);
     int status = platform.application().run(info.applicationId(), instancePolicy(commandLine));
+    // A second launch that only brought the running copy forward says nothing about whether a
+    // newly installed build starts.
+    if (!delegate->shell()) {
+        platform.updateFramework().startHandedOver();
+    }
     return delegate->cannotStart() ? CommandLine::exitCannotStart : status;
 }
 

@@ -53,6 +53,16 @@ struct UpdaterOptions {
 class UpdateFramework {
   public:
     virtual ~UpdateFramework() = default;
+    // Early at start, before anything is shown: settles an install that the last run left
+    // unfinished, writing each step with `log`. When it puts the previous build back, it
+    // starts that build in this process with `relaunchArguments` and does not return.
+    virtual void settleInstall(const std::vector<std::string>& /*relaunchArguments*/,
+                               const std::function<void(const std::string&)>& /*log*/) {}
+    // The page's first load in this run: a newly installed build has proven that it starts.
+    virtual void pageLoaded() {}
+    // This run handed over to a copy already running and ended without starting the game: it
+    // neither proved nor disproved a newly installed build.
+    virtual void startHandedOver() {}
     // A controller that has not started. The delegate is held weakly.
     virtual std::shared_ptr<UpdaterController> makeController(
         std::weak_ptr<UpdaterDelegate> delegate, const UpdaterOptions& options) = 0;

@@ -1,8 +1,10 @@
 #include "updates/UpdateEngineFramework.h"
 
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "common/ApplicationFolder.h"
 #include "updates/UpdateSilentInterface.h"
@@ -57,6 +59,40 @@ std::shared_ptr<platform::UpdaterController> UpdateEngineFramework::makeControll
     std::weak_ptr<platform::UpdaterDelegate> delegate, const platform::UpdaterOptions& options) {
     return std::make_shared<UpdateEngine>(config(options.interactive), frontEnd_.mainQueue,
                                           userInterface(options), std::move(delegate));
+}
+
+void UpdateEngineFramework::settleInstall(const std::vector<std::string>& relaunchArguments,
+                                          const std::function<void(const std::string&)>& log) {
+    UpdateEngineConfig settings = config(false);
+    auto proof = std::make_shared<InstallProof>(settings, log);
+    switch (proof->settle(static_cast<std::int64_t>(std::time(nullptr)))) {
+        case InstallProof::Outcome::Normal:
+            return;
+        case InstallProof::Outcome::RolledBack:
+            frontEnd_.startNow(settings.executablePath(), relaunchArguments);
+            return;  // it could not start: this build runs on
+        case InstallProof::Outcome::Proving:
+            break;
+    }
+    proof_ = proof;
+    std::weak_ptr<InstallProof> weak = proof;
+    frontEnd_.mainQueue->asyncAfter(static_cast<double>(InstallProof::window.count()), [weak] {
+        if (auto waiting = weak.lock()) {
+            waiting->timedOut();
+        }
+    });
+}
+
+void UpdateEngineFramework::pageLoaded() {
+    if (auto proof = std::exchange(proof_, nullptr)) {
+        proof->pageLoaded(static_cast<std::int64_t>(std::time(nullptr)));
+    }
+}
+
+void UpdateEngineFramework::startHandedOver() {
+    if (auto proof = std::exchange(proof_, nullptr)) {
+        proof->handedOver();
+    }
 }
 
 }  // namespace qm::updates

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Alerts.h"
 #include "platform/Application.h"
@@ -11,6 +12,7 @@
 #include "platform/UpdateFramework.h"
 #include "updates/UpdatePrompts.h"
 #include "updates/UpdateWindows.h"
+#include "updates/engine/InstallProof.h"
 #include "updates/engine/UpdateEngineConfig.h"
 
 namespace qm::updates {
@@ -26,6 +28,9 @@ struct UpdateFrontEnd {
     // Given the new build's executable and this run's relaunch arguments.
     std::function<void(const std::string& executable, const std::vector<std::string>& arguments)>
         startAfterQuit;
+    // Replaces this process with the executable at once; returns only when it can't.
+    std::function<void(const std::string& executable, const std::vector<std::string>& arguments)>
+        startNow;
     std::string userCacheFolder;  // $XDG_CACHE_HOME
     std::string userStateFolder;  // $XDG_STATE_HOME
 };
@@ -42,6 +47,10 @@ class UpdateEngineFramework final : public platform::UpdateFramework {
     std::shared_ptr<platform::UpdaterController> makeController(
         std::weak_ptr<platform::UpdaterDelegate> delegate,
         const platform::UpdaterOptions& options) override;
+    void settleInstall(const std::vector<std::string>& relaunchArguments,
+                       const std::function<void(const std::string&)>& log) override;
+    void pageLoaded() override;
+    void startHandedOver() override;
 
     // Only a run someone sits at checks on its own schedule.
     UpdateEngineConfig config(bool automaticChecks) const;
@@ -51,6 +60,8 @@ class UpdateEngineFramework final : public platform::UpdateFramework {
   private:
     const platform::Bundle& bundle_;
     UpdateFrontEnd frontEnd_;
+    // Kept while this run proves a newly installed build.
+    std::shared_ptr<InstallProof> proof_;
 };
 
 }  // namespace qm::updates

@@ -31,7 +31,7 @@ class UpdateCycle(unittest.TestCase):
         self.feed_url = self.server.url("feed.json")
         updates.write_info(self.app.share, self.feed_url, "1", "0.1.0")
 
-    def publish_build_2(self, index_html):
+    def publish_build_2(self, index_html, marker=None):
         """A copy of the installed folder saying build 2, with its own page, on the server."""
         staging = tempfile.mkdtemp(prefix="quillmere-build-2-")
         self.addCleanup(shutil.rmtree, staging, True)
@@ -41,6 +41,9 @@ class UpdateCycle(unittest.TestCase):
         updates.write_info(share, self.feed_url, "2", "0.2.0")
         with open(os.path.join(share, "web", "index.html"), "w") as page:
             page.write(index_html)
+        if marker is not None:
+            with open(os.path.join(share, "web", "marker.txt"), "w") as target:
+                target.write(marker)
         data = updates.archive_of(new)
         url = self.server.put("quillmere-2.tar.gz", data)
         self.server.put("feed.json", updates.sign(updates.payload(
@@ -82,8 +85,10 @@ class UpdateCycle(unittest.TestCase):
         ])
         self.assertIn('"BuildVersion": "2"', self.read("share", "quillmere", "info.json"))
         self.assertIn("the new build", self.read("share", "quillmere", "web", "index.html"))
-        # The old tree and the staging folder are gone; only the folder and its home remain.
-        self.assertEqual(sorted(os.listdir(self.app.root)), ["app", "home"])
+        # The old tree is kept until the new build has loaded its page, then removed; the
+        # staging folder is gone.
+        self.assertTrue(wait_until(lambda: sorted(os.listdir(self.app.root)) == ["app", "home"],
+                                   timeout=60), os.listdir(self.app.root))
         self.assertEqual(os.listdir(os.path.join(self.app.home, "cache", "quillmere", "updates")),
                          [])
         self.assertTrue(wait_until(lambda: x11_windows(running.pid), timeout=20),
@@ -91,14 +96,18 @@ class UpdateCycle(unittest.TestCase):
         self.assertTrue(running.alive())
 
     def test_cancelling_the_quit_keeps_this_build_running_until_a_plain_quit(self):
-        # A match is in progress the first time the page is asked, and over after that.
+        # A match is in progress the first time the page is asked, and over after that. The
+        # page keeps reading a file of its own and says what it read.
         page = """<!doctype html><title>match</title><script>
           let asked = 0;
           window.__shell.on('check-game-active', () =>
             window.__shell.post('game-active-response', asked++ === 0));
+          setInterval(() => fetch('marker.txt', {cache: 'no-store'})
+            .then(r => r.text()).then(t => window.__shell.post('log', 'marker ' + t)), 300);
         </script>"""
         self.app.write_web("index.html", page)
-        self.publish_build_2(page)
+        self.app.write_web("marker.txt", "build 1")
+        self.publish_build_2(page, marker="build 2")
         running = self.start()
         old_program = executable_inode(running.pid)
         self.answer_offer_with_install(running)
@@ -118,6 +127,11 @@ class UpdateCycle(unittest.TestCase):
         self.assertTrue(running.alive())
         self.assertEqual(executable_inode(running.pid), old_program)
         self.assertIn('"BuildVersion": "2"', self.read("share", "quillmere", "info.json"))
+        # This build keeps serving its own files, not the new build's now in its folder.
+        self.assertEqual(self.read("share", "quillmere", "web", "marker.txt"), "build 2")
+        seen = len(running.lines())
+        line = running.wait_for_line(lambda text: "marker " in text, after=seen)
+        self.assertIn("marker build 1", line)
 
         # A later quit is a plain one: the process ends instead of becoming the new build.
         running.signal(15)

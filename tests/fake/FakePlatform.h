@@ -316,9 +316,24 @@ class FakeUpdateFramework final : public UpdateFramework {
         madeWith.push_back(options);
         return controller;
     }
+    void settleInstall(const std::vector<std::string>& relaunchArguments,
+                       const std::function<void(const std::string&)>& log) override {
+        settledWith.push_back(relaunchArguments);
+        for (const std::string& line : settleLines) {
+            log(line);
+        }
+    }
+    void pageLoaded() override { ++pageLoads; }
+    void startHandedOver() override { ++handOvers; }
+
     std::optional<std::string> startError;
     std::vector<std::shared_ptr<FakeUpdaterController>> controllers;
     std::vector<UpdaterOptions> madeWith;
+    // What settling an unfinished install writes on the log.
+    std::vector<std::string> settleLines;
+    std::vector<std::vector<std::string>> settledWith;
+    int pageLoads = 0;
+    int handOvers = 0;
 };
 
 // A display whose kind a test sets.

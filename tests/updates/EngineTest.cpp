@@ -55,6 +55,19 @@ TEST_F(Engine, ACheckMadeYesterdayIsDueAfterTheLaunchDelay) {
     EXPECT_EQ(main_->timerDelays[0], 1h) << "21 hours to go, looked at again hourly";
 }
 
+TEST_F(Engine, ACheckTimeThatLiesInTheFutureCountsAsNow) {
+    // Saved while the clock ran ten days ahead: the next check is a day from now, not eleven.
+    config_.automaticChecks = true;
+    config_.recheckPeriod = std::chrono::hours(24 * 365);
+    UpdateState state;
+    state.lastCheck = std::time(nullptr) + 10 * 24 * 3600;
+    ASSERT_TRUE(state.save(UpdateState::pathIn(state_)));
+    engine();
+    ASSERT_EQ(main_->timerDelays.size(), 1u);
+    EXPECT_LE(main_->timerDelays[0], 24h);
+    EXPECT_GE(main_->timerDelays[0], 24h - 60s);
+}
+
 TEST_F(Engine, AutomationStopsAtTheFoundEvent) {
     // The silent interface answers like this; nothing is downloaded.
     publish(payload({item("2", "https://127.0.0.1:1/x", "x")}));

@@ -34,9 +34,13 @@ TEST_F(Transport, AGoodUpdateIsFoundDownloadedAndInstalled) {
     EXPECT_EQ(tree["share/quillmere/web/start.html"], "120777 -> index.html");
     EXPECT_NE(fs::status(app_ + "/bin/quillmere").permissions() & fs::perms::owner_exec,
               fs::perms::none);
-    // The old tree and the staging folder are gone, and so is the download.
+    // The staging folder and the download are gone; the old tree is kept until the new build
+    // has started.
     EXPECT_EQ(namesIn(root_),
-              (std::map<std::string, bool>{{"app", true}, {"cache", true}, {"state", true}}));
+              (std::map<std::string, bool>{
+                  {".app.previous", true}, {"app", true}, {"cache", true}, {"state", true}}));
+    EXPECT_NE(snapshotTree(root_ + "/.app.previous")["share/quillmere/info.json"].find("\"1\""),
+              std::string::npos);
     EXPECT_TRUE(namesIn(cache_).empty());
     // Installed: this process only waits to be replaced.
     EXPECT_FALSE(engine().canCheckForUpdates());

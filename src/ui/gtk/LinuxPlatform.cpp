@@ -57,6 +57,7 @@ struct LinuxPlatform::Roles {
                                         const std::vector<std::string>& arguments) {
             UpdateRelauncher::startAfterMainLoop(*app, executable, arguments);
         };
+        frontEnd.startNow = &UpdateRelauncher::exec;
         frontEnd.userCacheFolder = g_get_user_cache_dir();
         frontEnd.userStateFolder = g_get_user_state_dir();
         return frontEnd;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/UniqueFd.h"
+#include "updates/engine/FaultPoint.h"
 
 namespace qm::updates {
 
@@ -210,7 +211,11 @@ Status ArchiveExtractor::unpackHere(const std::string& archivePath) {
     archive_write_disk_set_options(writer.get(), extractFlags);
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
+    int written = 0;
     while ((status = archive_read_next_header(reader->get(), &entry)) == ARCHIVE_OK) {
+        if (++written == 4) {
+            FaultPoint::reach("unpacking");
+        }
         const char* name = archive_entry_pathname(entry);
         auto relative = relativeName(name != nullptr ? name : "");
         if (!relative || archive_entry_hardlink(entry) != nullptr) {

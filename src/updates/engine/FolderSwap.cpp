@@ -2,12 +2,21 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "common/UniqueFd.h"
+#include "updates/engine/FaultPoint.h"
 
 namespace qm::updates {
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -16,42 +25,109 @@ Failure swapFailure(const std::string& applicationFolder, int error) {
             std::strerror(error)};
 }
 
-}  // namespace
-
-Result<std::string> FolderSwap::exchange(const std::string& stagingFolder,
-                                         const std::string& applicationFolder) {
-    if (::renameat2(AT_FDCWD, stagingFolder.c_str(), AT_FDCWD, applicationFolder.c_str(),
-                    RENAME_EXCHANGE) == 0) {
-        return stagingFolder;
-    }
-    if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
-        return renameTwice(stagingFolder, applicationFolder);
-    }
-    return swapFailure(applicationFolder, errno);
+std::string parentOf(const std::string& folder) {
+    return fs::path(folder).parent_path().string();
 }
 
-Result<std::string> FolderSwap::renameTwice(const std::string& stagingFolder,
-                                            const std::string& applicationFolder) {
-    // An empty folder of the staging kind, which a rename of a folder may replace; a leftover
-    // is swept like any other.
-    std::string aside = stagingFolder.substr(0, stagingFolder.size() - 6) + "XXXXXX";
-    if (::mkdtemp(aside.data()) == nullptr) {
+Status flushPath(const std::string& path, int flags) {
+    UniqueFd fd(::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!fd || ::fsync(fd.get()) != 0) {
+        return Failure{"couldn't write " + path + " to disk: " + std::strerror(errno)};
+    }
+    return ok();
+}
+
+}  // namespace
+
+Status FolderSwap::exchange(const std::string& stagingFolder, const std::string& applicationFolder,
+                            const std::string& keptFolder) {
+    if (::renameat2(AT_FDCWD, stagingFolder.c_str(), AT_FDCWD, applicationFolder.c_str(),
+                    RENAME_EXCHANGE) != 0) {
+        if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
+            return renameTwice(stagingFolder, applicationFolder, keptFolder);
+        }
         return swapFailure(applicationFolder, errno);
     }
-    if (::rename(applicationFolder.c_str(), aside.c_str()) != 0) {
-        int error = errno;
-        ::rmdir(aside.c_str());
-        return swapFailure(applicationFolder, error);
+    FaultPoint::reach("exchanged");
+    std::string parent = parentOf(applicationFolder);
+    if (auto flushed = flushFolder(parent); !flushed) {
+        return flushed;
     }
+    // The old tree now has the staging folder's name, which the next start's sweep would
+    // take for a leftover: it moves to the name it is kept under.
+    if (::rename(stagingFolder.c_str(), keptFolder.c_str()) != 0) {
+        return Failure{"couldn't keep the old build at " + keptFolder + ": " +
+                       std::strerror(errno)};
+    }
+    return flushFolder(parent);
+}
+
+Status FolderSwap::renameTwice(const std::string& stagingFolder,
+                               const std::string& applicationFolder,
+                               const std::string& keptFolder) {
+    std::string parent = parentOf(applicationFolder);
+    if (::rename(applicationFolder.c_str(), keptFolder.c_str()) != 0) {
+        return swapFailure(applicationFolder, errno);
+    }
+    FaultPoint::reach("moved-aside");
     if (::rename(stagingFolder.c_str(), applicationFolder.c_str()) != 0) {
         int error = errno;
-        if (::rename(aside.c_str(), applicationFolder.c_str()) != 0) {
+        if (::rename(keptFolder.c_str(), applicationFolder.c_str()) != 0) {
             return Failure{"couldn't put the new build in place of " + applicationFolder + " (" +
-                           std::strerror(error) + "), nor the old one back; it is now at " + aside};
+                           std::strerror(error) + "), nor the old one back; it is now at " +
+                           keptFolder};
         }
         return swapFailure(applicationFolder, error);
     }
-    return aside;
+    return flushFolder(parent);
+}
+
+bool FolderSwap::restore(const std::string& keptFolder, const std::string& applicationFolder) {
+    struct stat status {};
+    if (::lstat(applicationFolder.c_str(), &status) == 0 || errno != ENOENT) {
+        return false;
+    }
+    if (::lstat(keptFolder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        ::rename(keptFolder.c_str(), applicationFolder.c_str()) != 0) {
+        return false;
+    }
+    flushFolder(parentOf(applicationFolder));
+    return true;
+}
+
+Status FolderSwap::flushTree(const std::string& folder) {
+    std::error_code error;
+    // Post-order: a folder is flushed after everything in it, so its entries name files
+    // already on disk.
+    std::vector<std::string> folders{folder};
+    for (fs::recursive_directory_iterator next(folder, error), end; !error && next != end;
+         next.increment(error)) {
+        const fs::directory_entry& entry = *next;
+        std::error_code kind;
+        if (entry.is_symlink(kind)) {
+            continue;  // a link's bytes are in its folder's entry
+        }
+        if (entry.is_directory(kind)) {
+            folders.push_back(entry.path().string());
+        } else if (entry.is_regular_file(kind)) {
+            if (auto flushed = flushPath(entry.path().string(), 0); !flushed) {
+                return flushed;
+            }
+        }
+    }
+    if (error) {
+        return Failure{"couldn't read " + folder + ": " + error.message()};
+    }
+    for (auto each = folders.rbegin(); each != folders.rend(); ++each) {
+        if (auto flushed = flushFolder(*each); !flushed) {
+            return flushed;
+        }
+    }
+    return ok();
+}
+
+Status FolderSwap::flushFolder(const std::string& folder) {
+    return flushPath(folder, O_DIRECTORY);
 }
 
 }  // namespace qm::updates

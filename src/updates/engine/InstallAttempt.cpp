@@ -2,13 +2,16 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
 #include "common/ApplicationFolder.h"
 #include "updates/engine/ArchiveExtractor.h"
+#include "updates/engine/FaultPoint.h"
 #include "updates/engine/FolderSwap.h"
 #include "updates/engine/StagedBuild.h"
+#include "updates/engine/UpdateState.h"
 
 namespace qm::updates {
 
@@ -25,6 +28,11 @@ Result<std::shared_ptr<InstallAttempt>> InstallAttempt::begin(const FeedItem& it
     auto lock = InstallLock::acquire(config.stateFolder);
     if (!lock) {
         return Failure{lock.error()};
+    }
+    // One install at a time: the last one is still to prove itself at its first start.
+    if (auto pending = UpdateState::load(UpdateState::pathIn(config.stateFolder)).pending) {
+        return Failure{"build " + pending->build +
+                       " is installed and has not started yet; restart the application first"};
     }
     // Made before the download: a folder we can't write fails here, before any bytes are
     // fetched for nothing.
@@ -72,13 +80,44 @@ Status InstallAttempt::unpack() {
 }
 
 Status InstallAttempt::swapIn() {
-    auto old = FolderSwap::exchange(staging_, config_.applicationFolder);
-    if (!old) {
-        return Failure{old.error()};
+    const std::string& application = config_.applicationFolder;
+    // Something put into the folder since the download began would be swapped away with it.
+    if (auto foreign = ApplicationFolder::firstForeignEntry(application, config_.applicationId)) {
+        return Failure{"won't replace " + application +
+                       ", which now holds more than this application (" + *foreign +
+                       "); install build " + item_.build.text() + " by hand from " + item_.url};
     }
-    // The running program's files go with the old tree; what it has open stays readable.
-    StagedBuild::remove(*old);
+    FaultPoint::reach("before-flush");
+    auto flushStart = std::chrono::steady_clock::now();
+    if (auto flushed = FolderSwap::flushTree(staging_); !flushed) {
+        return flushed;
+    }
+    flushTime_ = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - flushStart);
+    FaultPoint::reach("after-flush");
+
+    // A kept tree with no install pending is a leftover; one with an install pending stopped
+    // this attempt in begin().
+    std::string kept = StagedBuild::keptFor(application);
+    StagedBuild::remove(kept);
+    std::string statePath = UpdateState::pathIn(config_.stateFolder);
+    UpdateState::PendingInstall pending{item_.build.text(), config_.buildVersion, staging_, 0};
+    if (auto recorded =
+            UpdateState::update(statePath, [&](UpdateState& state) { state.pending = pending; });
+        !recorded) {
+        return recorded;
+    }
+    FaultPoint::reach("recorded");
+    auto swapped = FolderSwap::exchange(staging_, application, kept);
+    bool inPlace = StagedBuild::buildIn(application) == pending.build;
+    if (!swapped && !inPlace) {
+        UpdateState::update(statePath, [](UpdateState& state) { state.pending.reset(); });
+        return swapped;
+    }
+    // In place, even if keeping the old tree failed after the exchange: the next start finds
+    // it under the staging folder's name, which the state records.
     staging_.clear();
+    FaultPoint::reach("swapped");
     return ok();
 }
 
@@ -88,6 +127,10 @@ void InstallAttempt::sweepLeftovers(const UpdateEngineConfig& config) {
         return;
     }
     StagedBuild::sweep(config.applicationFolder);
+    // The old tree is kept only while its successor proves itself.
+    if (!UpdateState::load(UpdateState::pathIn(config.stateFolder)).pending) {
+        StagedBuild::remove(StagedBuild::keptFor(config.applicationFolder));
+    }
     std::error_code error;
     std::error_code removal;
     for (std::filesystem::directory_iterator next(config.cacheFolder, error), end;

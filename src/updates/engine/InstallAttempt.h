@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,11 +27,16 @@ class InstallAttempt {
 
     Status download(const ArchiveDownload::Progress& progress, const std::atomic<bool>& cancelled);
     Status unpack();
-    // Swaps the staged build in and removes the old tree.
+    // Checks the application folder again, flushes the staged tree to disk, records the
+    // pending install and swaps the staged build in. The old tree is kept beside it until the
+    // new build has proven that it starts.
     Status swapIn();
+    // How long writing the staged tree to disk took.
+    std::chrono::milliseconds flushTime() const { return flushTime_; }
 
-    // Removes what an interrupted install left: staging folders and old trees beside the
-    // application folder, and downloads in the cache. Skipped while another copy installs.
+    // Removes what an interrupted install left: staging folders beside the application
+    // folder, a kept old tree no install is pending for, and downloads in the cache. Skipped
+    // while another copy installs or proves a new build.
     static void sweepLeftovers(const UpdateEngineConfig& config);
 
   private:
@@ -42,6 +48,7 @@ class InstallAttempt {
     InstallLock lock_;
     std::string staging_;
     std::string archive_;
+    std::chrono::milliseconds flushTime_{0};
 };
 
 }  // namespace qm::updates

@@ -83,17 +83,37 @@ Status StagedBuild::verify(const std::string& stagingFolder, const std::string& 
 
 void StagedBuild::sweep(const std::string& applicationFolder) {
     std::error_code error;
-    std::string prefix = prefixFor(applicationFolder);
     // Stepped with error codes: a folder that changes while it is read must not throw.
     for (fs::directory_iterator next(fs::path(applicationFolder).parent_path(), error), end;
          !error && next != end; next.increment(error)) {
         const fs::directory_entry& entry = *next;
-        std::string name = entry.path().filename().string();
-        if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-            entry.is_directory(error) && !entry.is_symlink(error)) {
+        if (isStagingFor(entry.path().string(), applicationFolder) && entry.is_directory(error) &&
+            !entry.is_symlink(error)) {
             remove(entry.path().string());
         }
     }
+}
+
+std::string StagedBuild::keptFor(const std::string& applicationFolder) {
+    fs::path folder(applicationFolder);
+    return (folder.parent_path() / ("." + folder.filename().string() + ".previous")).string();
+}
+
+bool StagedBuild::isStagingFor(const std::string& folder, const std::string& applicationFolder) {
+    fs::path path(folder);
+    std::string name = path.filename().string();
+    std::string prefix = prefixFor(applicationFolder);
+    return path.parent_path() == fs::path(applicationFolder).parent_path() &&
+           name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::string StagedBuild::buildIn(const std::string& folder) {
+    auto info = InformationDictionary::load(ApplicationFolder::informationDictionaryIn(folder));
+    return info.problem ? std::string() : info.buildVersion();
+}
+
+std::string StagedBuild::parentOf(const std::string& applicationFolder) {
+    return fs::path(applicationFolder).parent_path().string();
 }
 
 void StagedBuild::remove(const std::string& folder) {

@@ -27,6 +27,15 @@ class StagedBuild {
 
     static void remove(const std::string& folder);
 
+    // Where the old tree is kept after an install until the new build has proven itself:
+    // "<parent>/.<name>.previous". The sweep leaves it alone.
+    static std::string keptFor(const std::string& applicationFolder);
+    // Whether `folder` is named like a staging folder beside the application folder.
+    static bool isStagingFor(const std::string& folder, const std::string& applicationFolder);
+    // The build in a folder's info.json, or empty when it has none.
+    static std::string buildIn(const std::string& folder);
+    static std::string parentOf(const std::string& applicationFolder);
+
   private:
     static std::string prefixFor(const std::string& applicationFolder);
 };

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <functional>
 
+#include "updates/engine/FaultPoint.h"
 #include "updates/engine/FeedCheck.h"
 #include "updates/engine/InstallAttempt.h"
 
@@ -88,6 +89,9 @@ std::optional<std::string> UpdateEngine::startUpdater() {
     }
     verifier_ = std::move(*verifier);
     state_ = UpdateState::load(UpdateState::pathIn(config_.stateFolder));
+    // A check saved while the clock ran ahead would hold back every automatic check until the
+    // clock caught up; counted as made now, the next is a day away at most.
+    state_.lastCheck = std::min(state_.lastCheck, wallClock());
 
     work_->post([config = config_] { InstallAttempt::sweepLeftovers(config); });
 
@@ -137,7 +141,9 @@ void UpdateEngine::checked(Result<FeedPayload> result) {
 
     found_ = result->newestFor(config_.platform, *currentBuild_);
     auto skipped = Version::parse(state_.skippedBuild);
-    if (!found_ || (!userInitiated_ && skipped && *skipped == found_->build)) {
+    // A build that was installed here and failed to start is never offered again.
+    if (!found_ || state_.isBad(found_->build.text()) ||
+        (!userInitiated_ && skipped && *skipped == found_->build)) {
         found_.reset();
         notify([](platform::UpdaterDelegate& delegate) { delegate.didNotFindUpdate(); });
         if (userInitiated_) {
@@ -201,6 +207,7 @@ void UpdateEngine::startInstall() {
             if (auto fetched = (*attempt)->download(progress, *cancelled); !fetched) {
                 return Failure{fetched.error()};
             }
+            FaultPoint::reach("downloaded");
             return attempt;
         },
         &UpdateEngine::downloaded);
@@ -262,6 +269,7 @@ void UpdateEngine::swapped(Status result) {
         return;
     }
     setPhase(Phase::Installed);
+    FaultPoint::reach("relaunching");
     userInterface_->relaunch(config_.executablePath());
 }
 
@@ -289,8 +297,14 @@ void UpdateEngine::endCycle() {
 }
 
 void UpdateEngine::saveState() {
-    work_->post(
-        [path = UpdateState::pathIn(config_.stateFolder), state = state_] { state.save(path); });
+    // Only the check's entries: the install's are written by the install and its proof.
+    work_->post([path = UpdateState::pathIn(config_.stateFolder), state = state_] {
+        UpdateState::update(path, [&state](UpdateState& saved) {
+            saved.lastCheck = state.lastCheck;
+            saved.highestSerial = state.highestSerial;
+            saved.skippedBuild = state.skippedBuild;
+        });
+    });
 }
 
 std::int64_t UpdateEngine::nextCheckDue() const {

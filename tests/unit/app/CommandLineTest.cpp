@@ -128,6 +128,18 @@ TEST(CommandLine, WithoutAGpuThePageAndTheWindowsAreDrawnWithoutGL) {
     EXPECT_TRUE(platform.fakeGraphics.software);
 }
 
+TEST(CommandLine, RunningSettlesAnUnfinishedInstallBeforeTheApplicationRuns) {
+    fake::FakePlatform platform;
+    platform.fakeUpdates.settleLines = {"Build 2 did not load its page at its first start"};
+    Launcher::run(platform, CommandLine::parse({"-ShellLog", "1"}));
+    // A rollback starts the old build with the same options, taking over from this run.
+    EXPECT_EQ(platform.fakeUpdates.settledWith,
+              (std::vector<std::vector<std::string>>{{"-ShellLog", "1", "--replace"}}));
+    EXPECT_EQ(platform.fakeLog.lines, platform.fakeUpdates.settleLines);
+    // The fake application never launches: as a second launch that joined a running copy.
+    EXPECT_EQ(platform.fakeUpdates.handOvers, 1);
+}
+
 TEST(CommandLine, RunningHandsTheIdAndThePolicyToTheApplication) {
     fake::FakePlatform platform;
     platform.fakeBundle.info.values = {{"ApplicationId", "app.quillmere.Quillmere"}};

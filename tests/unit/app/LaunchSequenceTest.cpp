@@ -65,6 +65,17 @@ TEST(LaunchSequence, TheFirstFinishedLoadRunsTheAutomationOnce) {
     EXPECT_FALSE(app.webView().hidden);
 }
 
+TEST(LaunchSequence, TheFirstFinishedLoadIsTheNewBuildsProofOfStarting) {
+    testing::LaunchedApp app;
+    app.webView().currentURL = "game://app/index.html";
+    EXPECT_EQ(app.platform.fakeUpdates.pageLoads, 0);
+    auto shell = app.delegate->shell();
+    shell->didFinishNavigation();
+    shell->didFinishNavigation();
+    EXPECT_EQ(app.platform.fakeUpdates.pageLoads, 1);
+    EXPECT_EQ(app.platform.fakeUpdates.handOvers, 0);
+}
+
 TEST(LaunchSequence, LaunchingAgainBringsTheWindowToTheFront) {
     testing::LaunchedApp player;
     player.window().madeKey = false;

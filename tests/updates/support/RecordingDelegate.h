@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ class RecordingDelegate final : public platform::UpdaterDelegate {
     void didNotFindUpdate() override { events.push_back("none"); }
     void didDownloadUpdate(const platform::UpdateItem& item) override {
         events.push_back("downloaded " + item.versionString);
+        if (onDownloaded) {
+            onDownloaded();
+        }
     }
     void willInstallUpdate(const platform::UpdateItem& item) override {
         events.push_back("installing " + item.versionString);
@@ -26,6 +30,8 @@ class RecordingDelegate final : public platform::UpdaterDelegate {
     }
     void canCheckForUpdatesChanged() override { ++canCheckChanges; }
 
+    // Runs when the download is over, before the archive is unpacked and swapped in.
+    std::function<void()> onDownloaded;
     std::vector<std::string> events;
     int canCheckChanges = 0;
 };

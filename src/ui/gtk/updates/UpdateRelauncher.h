@@ -13,7 +13,7 @@ class UpdateRelauncher {
     static void startAfterMainLoop(NativeApplication& application, const std::string& executable,
                                    const std::vector<std::string>& arguments);
 
-  private:
+    // Replaces this process with the program at `executable`; returns only when it can't.
     static void exec(const std::string& executable, const std::vector<std::string>& arguments);
 };
 

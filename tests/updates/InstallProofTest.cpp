@@ -1,0 +1,198 @@
+// After an install: the kept old tree, the recorded pending install, the proof at the new
+// build's first start and the rollback when it fails.
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+#include "support/EngineRig.h"
+#include "support/TestArchive.h"
+#include "support/TreeSnapshot.h"
+#include "updates/engine/InstallProof.h"
+#include "updates/engine/StagedBuild.h"
+#include "updates/engine/UpdateState.h"
+
+namespace qm::updates::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Outcome = InstallProof::Outcome;
+
+class Proof : public EngineRig {
+  protected:
+    // Installs build 2 as the old program would, and lets that program go.
+    void install() {
+        offer("2", TestArchive::build("2", applicationId).bytes());
+        user_->choice = UpdateChoice::Install;
+        ASSERT_EQ(runCycle().back(), "installing 2");
+        engine_.reset();
+        user_->relaunched.clear();
+        ASSERT_EQ(StagedBuild::buildIn(app_), "2");
+    }
+
+    // A start of the program whose info.json says `build`.
+    std::unique_ptr<InstallProof> start(const std::string& build, Outcome expected) {
+        UpdateEngineConfig config = config_;
+        config.buildVersion = build;
+        auto proof = std::make_unique<InstallProof>(
+            config, [this](const std::string& line) { lines_.push_back(line); });
+        EXPECT_EQ(proof->settle(now_), expected);
+        return proof;
+    }
+
+    UpdateState state() const { return UpdateState::load(UpdateState::pathIn(state_)); }
+    std::string kept() const { return root_ + "/.app.previous"; }
+
+    std::int64_t now_ = std::time(nullptr);
+    std::vector<std::string> lines_;
+};
+
+TEST_F(Proof, AnInstallKeepsTheOldTreeAndRecordsThatTheNewBuildMustProveItself) {
+    install();
+    EXPECT_EQ(StagedBuild::buildIn(kept()), "1");
+    auto pending = state().pending;
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->build, "2");
+    EXPECT_EQ(pending->previousBuild, "1");
+    EXPECT_EQ(pending->startedAt, 0);
+
+    auto proof = start("2", Outcome::Proving);
+    EXPECT_EQ(state().pending->startedAt, now_);
+    // Another start meanwhile (a second launch) leaves the decision to the one proving.
+    start("2", Outcome::Normal);
+    // A start that only handed over to a running copy proved nothing either way.
+    proof->handedOver();
+    EXPECT_EQ(state().pending->startedAt, 0);
+    proof = start("2", Outcome::Proving);
+    proof->pageLoaded(now_ + 5);
+    EXPECT_FALSE(state().pending);
+    EXPECT_EQ(state().lastInstall->result, "proven");
+    EXPECT_FALSE(fs::exists(kept()));
+    EXPECT_EQ(StagedBuild::buildIn(app_), "2");
+    const std::string starts =
+        "Build 2 starts for the first time and has 60 seconds to load its page";
+    EXPECT_EQ(lines_, (std::vector<std::string>{starts, starts,
+                                                "Build 2 loaded its page, so build 1 is removed"}));
+    // Proven: later starts are plain ones.
+    start("2", Outcome::Normal);
+}
+
+TEST_F(Proof, ANewBuildThatNeverLoadsItsPageIsRolledBackAndNeverOfferedAgain) {
+    struct Case {
+        const char* name;
+        bool timedOut;  // still running when the window passed, rather than dead
+    } cases[] = {{"died before its first load", false}, {"timed out", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        lines_.clear();
+        install();
+        {
+            auto proof = start("2", Outcome::Proving);
+            if (c.timedOut) {
+                proof->timedOut();
+                proof->pageLoaded(now_ + 90);  // too late: changes nothing
+            }
+        }
+        start("2", Outcome::RolledBack);
+        EXPECT_EQ(StagedBuild::buildIn(app_), "1");
+        EXPECT_EQ(snapshotTree(app_)["share/quillmere/web/index.html"].find("build 2"),
+                  std::string::npos);
+        EXPECT_FALSE(fs::exists(kept()));
+        EXPECT_EQ(namesIn(root_),
+                  (std::map<std::string, bool>{{"app", true}, {"cache", true}, {"state", true}}));
+        UpdateState after = state();
+        EXPECT_FALSE(after.pending);
+        EXPECT_EQ(after.badBuilds, std::vector<std::string>{"2"});
+        EXPECT_EQ(after.lastInstall->result, "rolled back");
+        EXPECT_EQ(lines_.back(),
+                  "Build 1 is back in place of build 2, which won't be offered again");
+        start("1", Outcome::Normal);
+
+        // The same feed again: build 2 is not offered, even when asked for.
+        engine();
+        EXPECT_EQ(runCycle(), std::vector<std::string>{"none"});
+    }
+}
+
+TEST_F(Proof, EveryPlaceAnInstallCanStopLeavesOneWholeBuildForTheNextStart) {
+    // What disk looks like when the install (or the rollback) stopped at a step, and what the
+    // next start makes of it.
+    struct Case {
+        const char* name;
+        std::function<void()> stopHere;
+        std::string startingBuild;
+        Outcome outcome;
+        std::string buildAfter;
+        std::string result;
+    } cases[] = {
+        {"recorded, not yet exchanged",
+         [this] {
+             UpdateState::update(UpdateState::pathIn(state_), [&](UpdateState& s) {
+                 s.pending = UpdateState::PendingInstall{"2", "1", root_ + "/.app.update-abcdef"};
+             });
+         },
+         "1", Outcome::Normal, "1", "interrupted"},
+        {"exchanged, the old tree still under the staging name",
+         [this] {
+             install();
+             std::string staging = state().pending->staging;
+             fs::rename(kept(), staging);
+         },
+         "2", Outcome::Proving, "2", ""},
+        {"between the two renames of the fallback",
+         [this] {
+             install();
+             fs::remove_all(app_);
+         },
+         "2", Outcome::Normal, "1", "interrupted"},
+        {"rollback exchanged, its state not yet written",
+         [this] {
+             install();
+             start("2", Outcome::Proving);
+             std::string aside = root_ + "/.app.update-zzzzzz";
+             fs::rename(app_, aside);
+             fs::rename(kept(), app_);
+         },
+         "1", Outcome::Normal, "1", "rolled back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        c.stopHere();
+        auto proof = start(c.startingBuild, c.outcome);
+        EXPECT_EQ(StagedBuild::buildIn(app_), c.buildAfter);
+        if (c.result.empty()) {
+            EXPECT_TRUE(state().pending);
+            EXPECT_EQ(StagedBuild::buildIn(kept()), "1") << "kept for a rollback";
+        } else {
+            EXPECT_FALSE(state().pending);
+            EXPECT_EQ(state().lastInstall->result, c.result);
+        }
+        EXPECT_TRUE(fs::exists(app_ + "/bin/quillmere"));
+    }
+}
+
+TEST_F(Proof, SomethingPutIntoTheFolderDuringTheDownloadStopsTheSwap) {
+    std::string archive = TestArchive::build("2", applicationId).bytes();
+    offer("2", archive);
+    user_->choice = UpdateChoice::Install;
+    delegate_->onDownloaded = [this] { std::ofstream(app_ + "/bin/other-tool") << "#!/bin/sh\n"; };
+    auto before = snapshotTree(app_);
+    auto events = runCycle();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(user_->errors.size(), 1u);
+    EXPECT_NE(user_->errors[0].find("now holds more than this application (bin/other-tool)"),
+              std::string::npos)
+        << user_->errors[0];
+    EXPECT_EQ(StagedBuild::buildIn(app_), "1");
+    EXPECT_FALSE(state().pending);
+    EXPECT_TRUE(eventually([&] {
+        return namesIn(root_) ==
+               std::map<std::string, bool>{{"app", true}, {"cache", true}, {"state", true}};
+    }));
+}
+
+}  // namespace
+}  // namespace qm::updates::test
