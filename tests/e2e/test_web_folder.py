@@ -34,6 +34,42 @@ results.after = await probe('grow.txt');
 return results;
 """
 
+BIG_SIZE = 512 * 1024 * 1024
+BIG_MARKS = {123456789: "Q", BIG_SIZE - 1: "Z"}
+
+# Waits for the test's go-ahead, then reads big.bin whole through a stream, counting its bytes
+# and noting the marked ones, and asks for a range around the first mark.
+FETCH_A_BIG_FILE = """
+__shell.log('ready to fetch');
+while ((await fetch('go.txt')).status !== 200) await new Promise(r => setTimeout(r, 50));
+const marks = %s;
+const whole = await fetch('big.bin');
+const reader = whole.body.getReader();
+let count = 0;
+const seen = {};
+for (;;) {
+  const {done, value} = await reader.read();
+  if (done) break;
+  for (const at of marks)
+    if (at >= count && at < count + value.length) seen[at] = String.fromCharCode(value[at - count]);
+  count += value.length;
+}
+const part = await fetch('big.bin', {headers: {Range: 'bytes=123456780-123456799'}});
+const bytes = new Uint8Array(await part.arrayBuffer());
+return {status: whole.status, length: whole.headers.get('Content-Length'), count, seen,
+        rangeStatus: part.status, contentRange: part.headers.get('Content-Range'),
+        range: Array.from(bytes, b => b === 0 ? '.' : String.fromCharCode(b)).join('')};
+"""
+
+
+def peak_rss(pid):
+    """The highest resident memory a process has had, in bytes."""
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) * 1024
+    raise AssertionError("no VmHWM for %d" % pid)
+
 
 class WebFolder(AppTestCase):
     """Serves a folder of the test's own, with a file and a link beside it, outside it."""
@@ -121,6 +157,33 @@ class WebFolder(AppTestCase):
                 self.assertEqual(lines, [])
                 ours = [line for line in stderr.splitlines() if line.startswith("quillmere")]
                 self.assertEqual(ours, ["quillmere: the game files folder is missing: " + path])
+
+    def test_a_large_file_is_served_in_pieces(self):
+        # Sparse: half a gigabyte that costs no disk.
+        with open(os.path.join(self.folder, "big.bin"), "wb") as big:
+            big.truncate(BIG_SIZE)
+            for at, mark in BIG_MARKS.items():
+                big.seek(at)
+                big.write(mark.encode())
+        running = self.serve({"ShellEval": FETCH_A_BIG_FILE % json.dumps(list(BIG_MARKS)),
+                              "ShellDelay": "0"})
+        running.wait_for_line(lambda line: line == "page: ready to fetch")
+        before = peak_rss(running.pid)
+        self.write("go.txt", "")
+        running.wait_for_line(lambda line: line.startswith("shell: eval"), timeout=300)
+        growth = peak_rss(running.pid) - before
+        results = eval_value(running.lines())
+
+        self.assertEqual((results["status"], results["length"], results["count"]),
+                         (200, str(BIG_SIZE), BIG_SIZE))
+        self.assertEqual(results["seen"], {str(at): mark for at, mark in BIG_MARKS.items()})
+        self.assertEqual((results["rangeStatus"], results["contentRange"], results["range"]),
+                         (206, "bytes 123456780-123456799/%d" % BIG_SIZE,
+                          "." * 9 + "Q" + "." * 10))
+        # Read whole, the file would cost its size at least.
+        self.assertLess(growth, 300 * 1024 * 1024, "peak resident size grew by %d" % growth)
+        print("peak resident size of the main process grew by %.1f MiB"
+              % (growth / 1024 / 1024))
 
     def test_watch_reloads_once_per_burst_of_changes(self):
         running = self.serve({"ShellEval": "return 1", "ShellDelay": "0"}, "--watch")
