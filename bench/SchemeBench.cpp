@@ -41,6 +41,9 @@ class CountingTask final : public platform::URLSchemeTask {
         status = response.statusCode;
     }
     void didReceiveData(platform::ByteSlice body) override { bytes += body.length; }
+    void didReceiveFileData(UniqueFd, std::uint64_t, std::uint64_t length) override {
+        bytes += length;
+    }
     void didFinish() override {}
     void didFailWithError(const platform::URLError&) override {}
 

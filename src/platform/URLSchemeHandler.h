@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "common/UniqueFd.h"
 #include "platform/Bytes.h"
 
 namespace qm::platform {
@@ -23,8 +25,8 @@ struct URLError {
     int code = 0;
 };
 
-// One request to a custom scheme, answered by didReceiveResponse, didReceiveData and
-// didFinish, or by didFailWithError alone.
+// One request to a custom scheme, answered by didReceiveResponse, didReceiveData or
+// didReceiveFileData, and didFinish; or by didFailWithError alone.
 class URLSchemeTask {
   public:
     virtual ~URLSchemeTask() = default;
@@ -37,6 +39,10 @@ class URLSchemeTask {
 
     virtual void didReceiveResponse(const HTTPResponse& response) = 0;
     virtual void didReceiveData(ByteSlice body) = 0;
+    // The body is the bytes [offset, offset + length) of an open file, read a piece at a time
+    // as the web view wants them, so a body of any size costs a piece of memory. The file is
+    // the one already opened and checked for the request; it is never opened again by name.
+    virtual void didReceiveFileData(UniqueFd file, std::uint64_t offset, std::uint64_t length) = 0;
     virtual void didFinish() = 0;
     virtual void didFailWithError(const URLError& error) = 0;
 };

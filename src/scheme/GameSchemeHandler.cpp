@@ -74,10 +74,20 @@ void GameSchemeHandler::startURLSchemeTask(platform::URLSchemeTask& task) {
                                                  std::to_string(length);
         sent = *range;
     }
-    auto body = file->bytes(access_, static_cast<std::size_t>(sent.start),
-                            static_cast<std::size_t>(sent.length()));
+    if (access_ == ServedFile::Access::Read) {
+        // The descriptor goes on with the answer; the bytes are read later, piece by piece.
+        response.headerFields["Content-Length"] = std::to_string(sent.length());
+        task.didReceiveResponse(response);
+        task.didReceiveFileData(std::move(*opened.file).takeDescriptor(),
+                                static_cast<std::uint64_t>(sent.start),
+                                static_cast<std::uint64_t>(sent.length()));
+        task.didFinish();
+        return;
+    }
+    auto body = file->mappedBytes(static_cast<std::size_t>(sent.start),
+                                  static_cast<std::size_t>(sent.length()));
     if (!body) {
-        // The file was cut short between opening and reading: there is nothing whole to send.
+        // The file was cut short between opening and mapping: there is nothing whole to send.
         refuse(task, *url, 404);
         return;
     }

@@ -19,9 +19,10 @@ class ServedFile {
         // Mapped once and handed on as slices, without a copy, so a small range of a large file
         // costs what the range costs. For the application's own files, which nobody changes.
         Map,
-        // Only the bytes asked for are read. For a folder that changes while it is served (a
-        // developer's working copy): truncating a mapped file would end the program with SIGBUS
-        // when the web view reads past the new end.
+        // The open file itself is handed on and read a piece at a time as the web view wants
+        // it. For a folder that changes while it is served (a developer's working copy):
+        // truncating a mapped file would end the program with SIGBUS when the web view reads
+        // past the new end, and reading a whole large file at once costs its size in memory.
         Read,
     };
 
@@ -40,10 +41,13 @@ class ServedFile {
 
     std::int64_t size() const { return size_; }
 
-    // The bytes [offset, offset + length) of the file. Null when they can't all be had (the
-    // file was cut short meanwhile). An empty range gives an empty slice.
-    std::optional<platform::ByteSlice> bytes(Access access, std::size_t offset,
-                                             std::size_t length) const;
+    // The bytes [offset, offset + length) of the file, as a slice of its mapping. Null when
+    // they can't all be had (the file was cut short meanwhile). An empty range gives an empty
+    // slice.
+    std::optional<platform::ByteSlice> mappedBytes(std::size_t offset, std::size_t length) const;
+
+    // The open file itself, for whoever reads it from here on.
+    UniqueFd takeDescriptor() && { return std::move(fd_); }
 
   private:
     ServedFile(UniqueFd fd, std::int64_t size) : fd_(std::move(fd)), size_(size) {}

@@ -8,7 +8,7 @@ import time
 import unittest
 
 from harness import (AppTestCase, eval_value, press, scaled, tearDownModule,  # noqa: F401
-                     wait_until, x11_windows)
+                     address_sanitized, wait_until, x11_windows)
 
 EXAMPLE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                         "..", "..", "docs", "example", "web"))
@@ -33,6 +33,60 @@ while ((await fetch('go.txt')).status !== 200) await new Promise(r => setTimeout
 results.after = await probe('grow.txt');
 return results;
 """
+
+BIG_SIZE = 512 * 1024 * 1024
+BIG_MARKS = {123456789: "Q", BIG_SIZE - 1: "Z"}
+
+# Waits for the test's go-ahead, then reads big.bin whole through a stream, counting its bytes
+# and noting the marked ones, and asks for a range around the first mark.
+FETCH_A_BIG_FILE = """
+__shell.log('ready to fetch');
+while ((await fetch('go.txt')).status !== 200) await new Promise(r => setTimeout(r, 50));
+const marks = %s;
+const whole = await fetch('big.bin');
+const reader = whole.body.getReader();
+let count = 0;
+const seen = {};
+for (;;) {
+  const {done, value} = await reader.read();
+  if (done) break;
+  for (const at of marks)
+    if (at >= count && at < count + value.length) seen[at] = String.fromCharCode(value[at - count]);
+  count += value.length;
+}
+const part = await fetch('big.bin', {headers: {Range: 'bytes=123456780-123456799'}});
+const bytes = new Uint8Array(await part.arrayBuffer());
+return {status: whole.status, length: whole.headers.get('Content-Length'), count, seen,
+        rangeStatus: part.status, contentRange: part.headers.get('Content-Range'),
+        range: Array.from(bytes, b => b === 0 ? '.' : String.fromCharCode(b)).join('')};
+"""
+
+# Takes the first piece of big.bin, waits for the test's go-ahead (it cuts the file short
+# meanwhile), and reads on to the end or the failure.
+READ_ACROSS_A_CUT = """
+const reader = (await fetch('big.bin')).body.getReader();
+let count = (await reader.read()).value.length;
+__shell.log('first piece');
+while ((await fetch('go.txt')).status !== 200) await new Promise(r => setTimeout(r, 50));
+try {
+  for (;;) {
+    const {done, value} = await reader.read();
+    if (done) return {count, failed: false};
+    count += value.length;
+  }
+} catch (error) {
+  return {count, failed: true};
+}
+"""
+
+
+def peak_rss(pid):
+    """The highest resident memory a process has had, in bytes."""
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("VmHWM:"):
+                return int(line.split()[1]) * 1024
+    raise AssertionError("no VmHWM for %d" % pid)
 
 
 class WebFolder(AppTestCase):
@@ -121,6 +175,52 @@ class WebFolder(AppTestCase):
                 self.assertEqual(lines, [])
                 ours = [line for line in stderr.splitlines() if line.startswith("quillmere")]
                 self.assertEqual(ours, ["quillmere: the game files folder is missing: " + path])
+
+    def test_a_large_file_is_served_in_pieces(self):
+        # Sparse: half a gigabyte that costs no disk.
+        with open(os.path.join(self.folder, "big.bin"), "wb") as big:
+            big.truncate(BIG_SIZE)
+            for at, mark in BIG_MARKS.items():
+                big.seek(at)
+                big.write(mark.encode())
+        running = self.serve({"ShellEval": FETCH_A_BIG_FILE % json.dumps(list(BIG_MARKS)),
+                              "ShellDelay": "0"})
+        running.wait_for_line(lambda line: line == "page: ready to fetch")
+        before = peak_rss(running.pid)
+        self.write("go.txt", "")
+        running.wait_for_line(lambda line: line.startswith("shell: eval"), timeout=300)
+        growth = peak_rss(running.pid) - before
+        results = eval_value(running.lines())
+
+        self.assertEqual((results["status"], results["length"], results["count"]),
+                         (200, str(BIG_SIZE), BIG_SIZE))
+        self.assertEqual(results["seen"], {str(at): mark for at, mark in BIG_MARKS.items()})
+        self.assertEqual((results["rangeStatus"], results["contentRange"], results["range"]),
+                         (206, "bytes 123456780-123456799/%d" % BIG_SIZE,
+                          "." * 9 + "Q" + "." * 10))
+        print("peak resident size of the main process grew by %.1f MiB"
+              % (growth / 1024 / 1024))
+        # Read whole, the file would cost its size at least. Read in pieces, what stays is
+        # what WebKit has read ahead and not yet passed on to the page's process: from tens to
+        # a few hundred MiB, with how fast that process takes it. AddressSanitizer holds freed
+        # memory back (its quarantine, 256 MiB), so the plain build's run checks the bound.
+        if not address_sanitized(running.pid):
+            self.assertLess(growth, BIG_SIZE, "peak resident size grew by %d" % growth)
+
+    def test_a_file_cut_short_while_served_fails_its_load(self):
+        # Reading the half gigabyte takes seconds; the cut comes right after the first piece.
+        path = os.path.join(self.folder, "big.bin")
+        with open(path, "wb") as big:
+            big.truncate(BIG_SIZE)
+        running = self.serve({"ShellEval": READ_ACROSS_A_CUT, "ShellDelay": "0"})
+        running.wait_for_line(lambda line: line == "page: first piece")
+        os.truncate(path, 1000)
+        self.write("go.txt", "")
+        running.wait_for_line(lambda line: line.startswith("shell: eval"), timeout=120)
+        results = eval_value(running.lines())
+        # Never a body that ends quietly short of the length it announced.
+        self.assertTrue(results["failed"], results)
+        self.assertLess(results["count"], BIG_SIZE)
 
     def test_watch_reloads_once_per_burst_of_changes(self):
         running = self.serve({"ShellEval": "return 1", "ShellDelay": "0"}, "--watch")

@@ -4,6 +4,7 @@
 #include <libsoup/soup.h>
 
 #include "scheme/RequestPath.h"
+#include "ui/gtk/FileRangeInputStream.h"
 
 namespace qm::gtk {
 
@@ -78,15 +79,28 @@ void SchemeTaskAdapter::didReceiveData(platform::ByteSlice body) {
     body_ = std::move(body);
 }
 
+void SchemeTaskAdapter::didReceiveFileData(UniqueFd file, std::uint64_t offset,
+                                           std::uint64_t length) {
+    fileBody_ = FileBody{std::move(file), offset, length};
+}
+
 void SchemeTaskAdapter::didFinish() {
     if (!response_) {
         return;
     }
-    auto bytes = GBytesRef::adopt(bytesOf(body_));
-    auto stream =
-        GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
-    auto response = GObjectRef<WebKitURISchemeResponse>::adopt(webkit_uri_scheme_response_new(
-        stream.get(), static_cast<gint64>(g_bytes_get_size(bytes.get()))));
+    GObjectRef<GInputStream> stream;
+    gint64 length = 0;
+    if (fileBody_) {
+        length = static_cast<gint64>(fileBody_->length);
+        stream = FileRangeInputStream::create(std::move(fileBody_->file), fileBody_->offset,
+                                              fileBody_->length);
+    } else {
+        auto bytes = GBytesRef::adopt(bytesOf(body_));
+        length = static_cast<gint64>(g_bytes_get_size(bytes.get()));
+        stream = GObjectRef<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes.get()));
+    }
+    auto response = GObjectRef<WebKitURISchemeResponse>::adopt(
+        webkit_uri_scheme_response_new(stream.get(), length));
     webkit_uri_scheme_response_set_status(response.get(), response_->statusCode, nullptr);
     Owned<SoupMessageHeaders, soup_message_headers_unref> headers(
         soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));

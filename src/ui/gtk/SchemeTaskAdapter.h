@@ -10,7 +10,8 @@
 namespace qm::gtk {
 
 // One WebKitURISchemeRequest as the core's scheme task. The body is handed to WebKit as a
-// slice of the core's bytes, without a copy.
+// slice of the core's bytes, without a copy, or as a stream that reads a range of an open file
+// piece by piece.
 class SchemeTaskAdapter final : public platform::URLSchemeTask {
   public:
     explicit SchemeTaskAdapter(WebKitURISchemeRequest* request);
@@ -25,6 +26,7 @@ class SchemeTaskAdapter final : public platform::URLSchemeTask {
 
     void didReceiveResponse(const platform::HTTPResponse& response) override;
     void didReceiveData(platform::ByteSlice body) override;
+    void didReceiveFileData(UniqueFd file, std::uint64_t offset, std::uint64_t length) override;
     void didFinish() override;
     void didFailWithError(const platform::URLError& error) override;
 
@@ -32,6 +34,12 @@ class SchemeTaskAdapter final : public platform::URLSchemeTask {
     GObjectRef<WebKitURISchemeRequest> request_;
     std::optional<platform::HTTPResponse> response_;
     platform::ByteSlice body_;
+    struct FileBody {
+        UniqueFd file;
+        std::uint64_t offset = 0;
+        std::uint64_t length = 0;
+    };
+    std::optional<FileBody> fileBody_;
 };
 
 }  // namespace qm::gtk

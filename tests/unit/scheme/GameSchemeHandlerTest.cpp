@@ -55,23 +55,42 @@ class RecordingTask final : public platform::URLSchemeTask {
         calls.push_back("data");
         slices.push_back(std::move(body));
     }
+    void didReceiveFileData(UniqueFd file, std::uint64_t offset, std::uint64_t length) override {
+        calls.push_back("file");
+        fileRanges.push_back({std::move(file), offset, length});
+    }
     void didFinish() override { calls.push_back("finish"); }
     void didFailWithError(const URLError& e) override {
         calls.push_back("fail");
         error = e;
     }
 
+    // What the web view would read: the slices, or each file range read as it stands now.
     std::string body() const {
         std::string all;
         for (const auto& slice : slices) {
             all.append(reinterpret_cast<const char*>(slice.data()), slice.length);
         }
+        for (const auto& range : fileRanges) {
+            std::string bytes(range.length, '\0');
+            ssize_t count = ::pread(range.file.get(), bytes.data(), bytes.size(),
+                                    static_cast<off_t>(range.offset));
+            bytes.resize(count < 0 ? 0 : static_cast<std::size_t>(count));
+            all += bytes;
+        }
         return all;
     }
+
+    struct FileRange {
+        UniqueFd file;
+        std::uint64_t offset = 0;
+        std::uint64_t length = 0;
+    };
 
     std::vector<std::string> calls;
     std::optional<HTTPResponse> response;
     std::vector<ByteSlice> slices;
+    std::vector<FileRange> fileRanges;
     std::optional<URLError> error;
 
   private:
@@ -81,6 +100,8 @@ class RecordingTask final : public platform::URLSchemeTask {
 };
 
 const std::vector<std::string> answered = {"response", "data", "finish"};
+// A working copy's file goes on open, to be read as the web view wants it.
+const std::vector<std::string> answeredWithFile = {"response", "file", "finish"};
 
 std::string thousandBytes() {
     std::string bytes(1000, '\0');
@@ -209,7 +230,8 @@ TEST_F(SchemeTree, EachPathGetsItsStatusHeadersAndBodyWhetherMappedOrRead) {
             SCOPED_TRACE(std::string("path \"") + c.path + "\"");
             RecordingTask task = get(c.path);
 
-            ASSERT_EQ(task.calls, answered);
+            bool handsFile = way == ServedFile::Access::Read && c.status == 200;
+            ASSERT_EQ(task.calls, handsFile ? answeredWithFile : answered);
             ASSERT_TRUE(task.response);
             EXPECT_EQ(task.response->url, std::string("game://app") + c.path);
             EXPECT_EQ(task.response->httpVersion, "HTTP/1.1");
@@ -331,27 +353,37 @@ TEST_F(SchemeTree, RangeHeaderPicksThePartOrFallsBackToTheWholeFile) {
         {"/empty.txt", "Range", "bytes=0-0", 200, 0, 0, ""},
     };
     const std::string thousand = thousandBytes();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.path) + " " + c.headerName + ": " + c.headerValue);
-        RecordingTask task = get(c.path, {{c.headerName, c.headerValue}});
+    for (auto way : {ServedFile::Access::Map, ServedFile::Access::Read})
+        for (const auto& c : cases) {
+            access = way;
+            SCOPED_TRACE(std::string(c.path) + " " + c.headerName + ": " + c.headerValue);
+            RecordingTask task = get(c.path, {{c.headerName, c.headerValue}});
 
-        ASSERT_EQ(task.calls, answered);
-        ASSERT_TRUE(task.response);
-        EXPECT_EQ(task.response->statusCode, c.status);
-        Headers expected{{"Content-Type", "application/octet-stream"},
-                         {"Accept-Ranges", "bytes"},
-                         {"Cache-Control", "no-cache"},
-                         {"Content-Length", std::to_string(c.length)}};
-        if (std::string(c.path) == "/empty.txt") {
-            expected["Content-Type"] = "text/plain; charset=utf-8";
+            if (way == ServedFile::Access::Read) {
+                // The file goes on open, with the range that the headers announce.
+                ASSERT_EQ(task.calls, answeredWithFile);
+                ASSERT_EQ(task.fileRanges.size(), 1u);
+                EXPECT_EQ(task.fileRanges.front().offset, c.start);
+                EXPECT_EQ(task.fileRanges.front().length, c.length);
+            } else {
+                ASSERT_EQ(task.calls, answered);
+            }
+            ASSERT_TRUE(task.response);
+            EXPECT_EQ(task.response->statusCode, c.status);
+            Headers expected{{"Content-Type", "application/octet-stream"},
+                             {"Accept-Ranges", "bytes"},
+                             {"Cache-Control", "no-cache"},
+                             {"Content-Length", std::to_string(c.length)}};
+            if (std::string(c.path) == "/empty.txt") {
+                expected["Content-Type"] = "text/plain; charset=utf-8";
+            }
+            if (c.status == 206) {
+                expected["Content-Range"] = c.contentRange;
+            }
+            EXPECT_EQ(task.response->headerFields, expected);
+            std::string whole = c.length == 0 ? std::string() : thousand;
+            EXPECT_EQ(task.body(), whole.substr(c.start, c.length));
         }
-        if (c.status == 206) {
-            expected["Content-Range"] = c.contentRange;
-        }
-        EXPECT_EQ(task.response->headerFields, expected);
-        std::string whole = c.length == 0 ? std::string() : thousand;
-        EXPECT_EQ(task.body(), whole.substr(c.start, c.length));
-    }
 }
 
 TEST_F(SchemeTree, RangeOfAHugeFileIsASliceOfTheMappingNotACopy) {
@@ -379,7 +411,7 @@ TEST_F(SchemeTree, RangeOfAHugeFileIsASliceOfTheMappingNotACopy) {
     EXPECT_EQ(slice.data()[0], 'Q');
 }
 
-TEST_F(SchemeTree, AWorkingCopyIsReadRangeByRangeAndServedAtItsLengthOfTheMoment) {
+TEST_F(SchemeTree, AWorkingCopyHandsOnTheOpenedFileAndItsLengthOfTheMoment) {
     access = ServedFile::Access::Read;
     {
         int fd = ::open((root / "huge.bin").c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0600);
@@ -388,18 +420,35 @@ TEST_F(SchemeTree, AWorkingCopyIsReadRangeByRangeAndServedAtItsLengthOfTheMoment
         ASSERT_EQ(::pwrite(fd, "Q", 1, 123456789), 1);
         ::close(fd);
     }
-    // Only the range is read: the body holds one byte, not a gigabyte.
+    // Nothing is read here: the whole gigabyte goes on as the open file and its range.
+    RecordingTask whole = get("/huge.bin");
+    EXPECT_EQ(whole.response->statusCode, 200);
+    EXPECT_EQ(whole.response->headerFields["Content-Length"], "1073741824");
+    EXPECT_TRUE(whole.slices.empty());
+    ASSERT_EQ(whole.fileRanges.size(), 1u);
+    EXPECT_EQ(whole.fileRanges.front().offset, 0u);
+    EXPECT_EQ(whole.fileRanges.front().length, std::uint64_t{1} << 30);
+
     RecordingTask range = get("/huge.bin", {{"Range", "bytes=123456789-123456789"}});
-    ASSERT_EQ(range.slices.size(), 1u);
-    ASSERT_TRUE(range.slices.front().bytes);
-    EXPECT_EQ(range.slices.front().bytes->size(), 1u);
+    EXPECT_EQ(range.response->statusCode, 206);
+    ASSERT_EQ(range.fileRanges.size(), 1u);
+    EXPECT_EQ(range.fileRanges.front().offset, 123456789u);
+    EXPECT_EQ(range.fileRanges.front().length, 1u);
     EXPECT_EQ(range.body(), "Q");
+
+    // The descriptor is the file that was opened beneath the folder: a file put in its place
+    // by name afterwards is not what gets read.
+    RecordingTask before = get("/index.html");
+    write(root / "index.tmp", "<html>other</html>");
+    fs::rename(root / "index.tmp", root / "index.html");
+    EXPECT_EQ(before.body(), "<html>index</html>");
 
     // A developer's save cuts a file short between two requests: the second sees the new length.
     EXPECT_EQ(get("/thousand.bin").body().size(), 1000u);
     ASSERT_EQ(::truncate((root / "thousand.bin").c_str(), 10), 0);
     RecordingTask cut = get("/thousand.bin");
     EXPECT_EQ(cut.response->headerFields["Content-Length"], "10");
+    EXPECT_EQ(cut.fileRanges.front().length, 10u);
     EXPECT_EQ(cut.body(), thousandBytes().substr(0, 10));
 }
 
