@@ -6,9 +6,7 @@ namespace {
 
 class UnavailableController final : public platform::UpdaterController {
   public:
-    std::optional<std::string> startUpdater() override {
-        return "this build has no update engine";
-    }
+    std::optional<std::string> startUpdater() override { return "this build has no update engine"; }
     void checkForUpdatesInBackground() override {}
     bool canCheckForUpdates() const override { return false; }
     void checkForUpdates() override {}
