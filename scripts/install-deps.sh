@@ -14,8 +14,9 @@ run_packages=(
   shared-mime-info fonts-dejavu-core ca-certificates
   # The icon's PNG sizes are drawn from its SVG at build time.
   librsvg2-bin
-  # A machine without a display runs the game under Xvfb.
-  xvfb xauth
+  # A machine without a display runs the game under Xvfb, on a session bus of its own (with
+  # the accessibility bus GTK asks it for).
+  xvfb xauth dbus-daemon at-spi2-core
 )
 test_packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev

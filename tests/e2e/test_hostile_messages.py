@@ -13,6 +13,9 @@ from harness import (TIMEOUT_SCALE, AppTestCase, eval_value, rss,  # noqa: F401
 
 MiB = 1024 * 1024
 REPEAT = 100
+# The 16 MiB posts are each a copy of 16 MiB to the UI process: twenty of them still show a
+# message kept after its reply (20 × 16 MiB is over the growth bound below).
+REPEATS = {"size limit": 20}
 NO_VALUE = "no value"
 
 
@@ -102,9 +105,10 @@ class HostileMessages(AppTestCase):
     def test_each_message_gets_one_reply_and_nothing_breaks(self):
         for group, cases in GROUPS.items():
             with self.subTest(group):
+                repeat = REPEATS.get(group, REPEAT)
                 script = SCRIPT % (", ".join("[%s, %s]" % (json.dumps(name), expression)
                                              for name, expression, _ in cases),
-                                   REPEAT, 10000 * TIMEOUT_SCALE, NO_VALUE)
+                                   repeat, 10000 * TIMEOUT_SCALE, NO_VALUE)
                 # The delay leaves time to measure the program before the first post.
                 running = self.app.start({"ShellEval": script, "ShellDelay": "1"})
                 self.addCleanup(running.kill)
@@ -117,7 +121,7 @@ class HostileMessages(AppTestCase):
                       % (group, before / MiB, after / MiB), file=sys.stderr)
 
                 self.assertEqual(eval_value([line]),
-                                 {name: {reply: REPEAT} for name, _, reply in cases})
+                                 {name: {reply: repeat} for name, _, reply in cases})
                 self.assertTrue(running.alive(), running.describe_state())
                 self.assertFalse([line for line in running.lines() if line.startswith("page: ")])
                 self.assertLess(after - before, 256 * MiB)
