@@ -72,8 +72,8 @@ int Launcher::run(platform::Platform& platform, const CommandLine& commandLine) 
     platform.application().setDelegate(delegate);
     int status = platform.application().run(info.applicationId(), instancePolicy(commandLine));
     // A second launch that only brought the running copy forward says nothing about whether a
-    // newly installed build starts.
-    if (!delegate->shell()) {
+    // newly installed build starts. A launch that found nothing to show is a failed start.
+    if (!delegate->shell() && !delegate->cannotStart()) {
         platform.updateFramework().startHandedOver();
     }
     return delegate->cannotStart() ? CommandLine::exitCannotStart : status;
