@@ -7,8 +7,8 @@ import os
 import subprocess
 import unittest
 
-from harness import (WAYLAND, AppTestCase, display, press, tearDownModule,  # noqa: F401
-                     wait_until, x11_windows)
+from harness import (WAYLAND, AppTestCase, display, press, scaled,  # noqa: F401
+                     tearDownModule, wait_until, x11_windows)
 
 # A focused text field that tells the shell its value after every edit and its selection
 # whenever it moves, so the test waits on lines instead of reading the page.
@@ -22,7 +22,10 @@ FIELD_PAGE = """<!doctype html><title>edit fixture</title>
     const now = field.selectionStart + ' ' + field.selectionEnd;
     if (now !== last) { last = now; log('selection ' + now); }
   };
-  field.addEventListener('input', () => { log('value ' + JSON.stringify(field.value)); selection(); });
+  field.addEventListener('input', () => {
+    log('value ' + JSON.stringify(field.value));
+    selection();
+  });
   field.addEventListener('select', selection);
   document.addEventListener('selectionchange', selection);
   field.addEventListener('keydown', event => log('key ' + event.key));
@@ -42,6 +45,10 @@ ACTIONS = {
     "select-all": ("ctrl+a", 5),
 }
 EDIT_MENU = 2  # its place on the menu bar, after the application menu and File
+# wtype gives the compositor a keymap of its own on each run, and the window drops the keys that
+# come before it has taken the new keymap in: a harmless key and a pause go first. A key lost all
+# the same shows as a missing line, never as a wrong pass.
+KEYMAP_PAUSE = ["-k", "Escape", "-s", str(int(scaled(1000)))]
 
 
 class Keyboard:
@@ -61,9 +68,7 @@ class Keyboard:
         if not WAYLAND:
             press(self.window, *names)
             return
-        # wtype gives the compositor a keymap of its own on each run, and the window may drop
-        # the first key that comes with a new keymap: a harmless key goes first.
-        command = ["wtype", "-k", "Escape"]
+        command = ["wtype", *KEYMAP_PAUSE]
         for name in names:
             *modifiers, key = name.split("+")
             for modifier in modifiers:
@@ -75,7 +80,7 @@ class Keyboard:
 
     def type(self, text):
         if WAYLAND:
-            subprocess.run(["wtype", "-k", "Escape", text], env=self.env, check=True)
+            subprocess.run(["wtype", *KEYMAP_PAUSE, text], env=self.env, check=True)
         else:
             press(self.window, *text)
 
@@ -123,7 +128,7 @@ class EditActions(AppTestCase):
         self.assertTrue(wait_until(lambda: x11_windows(self.running.pid) == windows),
                         "the menu did not close")
 
-    def edit_session(self, perform, text):
+    def edit_session(self, perform, text, redo=True):
         """Copy and paste double the text, cut empties the field and paste brings it back,
         undo and redo go back and forth."""
         self.launch()
@@ -150,13 +155,17 @@ class EditActions(AppTestCase):
         step("paste", "value " + json.dumps(text * 2))
 
         step("undo", 'value ""')
-        step("redo", "value " + json.dumps(text * 2))
-        step("undo", 'value ""')
+        if redo:
+            step("redo", "value " + json.dumps(text * 2))
+            step("undo", 'value ""')
         step("undo", "value " + json.dumps(text * 2))
         self.assertTrue(self.running.alive())
 
     def test_by_their_keys(self):
-        self.edit_session(self.by_key, "keyed")
+        # wtype's keymap gives each key one level, so Shift+Z reaches GTK as Shift with a "z"
+        # that no keyboard's keymap would give, and no accelerator matches it: Redo's key is
+        # pressed on X11 only.
+        self.edit_session(self.by_key, "keyed", redo=not WAYLAND)
 
     @unittest.skipIf(WAYLAND, "the menu is opened by finding its window among the program's "
                               "X11 windows; on Wayland its keys are covered, and F10 too by "
