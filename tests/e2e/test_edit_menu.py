@@ -167,9 +167,9 @@ class EditActions(AppTestCase):
         # pressed on X11 only.
         self.edit_session(self.by_key, "keyed", redo=not WAYLAND)
 
-    @unittest.skipIf(WAYLAND, "the menu is opened by finding its window among the program's "
-                              "X11 windows; on Wayland its keys are covered, and F10 too by "
-                              "the menu bar's own test")
+    @unittest.skipIf(WAYLAND, "each key waits for the menu it opens to appear among the "
+                              "program's X11 windows; a Wayland compositor's tree lists no "
+                              "popups, so there only a pause could tell that a menu is open")
     def test_by_the_menu(self):
         self.edit_session(self.by_menu, "menued")
 
