@@ -35,10 +35,10 @@ cmake --build build
 ctest --test-dir build --output-on-failure --timeout 900
 
 step "The key end-to-end tests on a headless Wayland compositor, with no X server"
-# Start, eval, snapshot, offline audio, the menu accelerators, the automation window's manners
-# and the frame pace: what does not depend on X11 window positions.
+# Start, eval, snapshot, offline audio, the menu accelerators, the Edit keys in a text field, the
+# automation window's manners and the frame pace: what does not depend on X11 window positions.
 (cd tests/e2e && QM_E2E_DISPLAY=wayland QM_BUILD_DIR="$PWD/../../build" PYTHONDONTWRITEBYTECODE=1 \
-    timeout 900 python3 -m unittest test_wayland test_frame_pace \
+    timeout 900 python3 -m unittest test_wayland test_frame_pace test_edit_menu \
     test_automation.AutomationRun.test_eval_forms \
     test_automation.AutomationRun.test_snapshot_is_a_png_of_the_window \
     test_automation.AutomationRun.test_an_offline_render_is_what_a_browser_computes)
