@@ -97,7 +97,9 @@ class ScreenReader(AccessibleTestCase):
         self.assertTrue(self.reader.act("push button", cards[0], "press"))
         self.wait_to_hear(r"You play the %s\." % card_of(cards[0]))
         self.wait_to_hear(r"The computer plays the [1-9] of \w+\.")
-        self.wait_to_hear(r"takes the trick\. Score: you [01], the computer [01]\.")
+        # Whoever wins it: "You take the trick." or "The computer takes the trick."
+        self.wait_to_hear(r"(You take|The computer takes) the trick[^.]*\. "
+                          r"Score: you [01], the computer [01]\.")
 
 
 class Keyboard(AccessibleTestCase):
