@@ -67,10 +67,13 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 # so leak detection is off (detect_leaks=0) for this run only. Use of freed memory, overflows
 # and undefined behaviour still end the program, which fails the test. The sanitized program
 # is slower, so the suite's time-outs are scaled. One UBSan check is suppressed, for the reason
-# given in the suppressions file: JavaScriptCore, built without RTTI, trips it.
+# given in the suppressions file: JavaScriptCore, built without RTTI, trips it. The install's
+# kill table is left to the default build: it kills the program at each step of an install and
+# looks at the files it leaves, which a sanitizer adds nothing to, and it is the longest module;
+# the sanitized install itself runs in the update-cycle module.
 ASAN_OPTIONS=detect_leaks=0 QM_E2E_TIMEOUT_SCALE=3 \
     UBSAN_OPTIONS=print_stacktrace=1:suppressions="$PWD/tests/e2e/ubsan-suppressions.txt" \
-    ctest --test-dir build-asan --output-on-failure --timeout 1800 -L e2e
+    ctest --test-dir build-asan --output-on-failure --timeout 1800 -L e2e -E "test_update_kills"
 
 step "The page module's type declarations"
 scripts/check-page-sdk.sh
