@@ -9,9 +9,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 
+#include "common/TextFile.h"
 #include "common/UniqueFd.h"
 
 namespace qm {
@@ -88,11 +88,10 @@ std::optional<std::string> destinationOf(const std::string& path) {
 // The process's file mode creation mask, read without changing it (umask() would, for a
 // moment, for every thread).
 mode_t creationMask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.starts_with("Umask:")) {
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+    if (std::optional<std::string> status = TextFile::read("/proc/self/status", 64 * 1024)) {
+        std::size_t at = status->find("\nUmask:");
+        if (at != std::string::npos) {
+            return static_cast<mode_t>(std::strtoul(status->c_str() + at + 7, nullptr, 8));
         }
     }
     mode_t mask = ::umask(022);
