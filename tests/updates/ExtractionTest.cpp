@@ -11,7 +11,6 @@
 #include "support/TestArchive.h"
 #include "support/TreeSnapshot.h"
 #include "updates/engine/ArchiveExtractor.h"
-#include "updates/engine/FolderSwap.h"
 #include "updates/engine/InstallLock.h"
 
 namespace qm::updates::test {
@@ -147,26 +146,6 @@ TEST_F(Extraction, AFolderTheUserCannotWriteSaysWhereToDownloadByHand) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_NE(events[1].find("can't write to " + root_), std::string::npos) << events[1];
     EXPECT_NE(events[1].find("download it by hand from " + url), std::string::npos);
-}
-
-TEST_F(Extraction, WithoutAnExchangingRenameTwoRenamesSwapTheFoldersThroughTheKeptName) {
-    fs::create_directories(root_ + "/.app.update-abcdef/bin");
-    std::string kept = root_ + "/.app.previous";
-    auto swapped = FolderSwap::renameTwice(root_ + "/.app.update-abcdef", app_, kept);
-    ASSERT_TRUE(swapped) << swapped.error();
-    EXPECT_TRUE(fs::exists(app_ + "/bin"));
-    EXPECT_FALSE(fs::exists(app_ + "/share"));
-    EXPECT_TRUE(fs::exists(kept + "/share/quillmere/info.json"));
-    EXPECT_FALSE(fs::exists(root_ + "/.app.update-abcdef"));
-
-    // A death between the two renames leaves the old tree under the kept name alone; the
-    // next start puts it back, and never over a folder that is there.
-    fs::remove_all(app_);
-    EXPECT_TRUE(FolderSwap::restore(kept, app_));
-    EXPECT_TRUE(fs::exists(app_ + "/share/quillmere/info.json"));
-    fs::create_directories(kept);
-    EXPECT_FALSE(FolderSwap::restore(kept, app_));
-    EXPECT_TRUE(fs::exists(app_ + "/share/quillmere/info.json"));
 }
 
 TEST_F(Extraction, LeftoversOfAnInterruptedInstallAreSweptAtStart) {

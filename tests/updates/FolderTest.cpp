@@ -3,8 +3,10 @@
 
 #include "common/ApplicationFolder.h"
 #include "support/EngineRig.h"
+#include "support/ExchangeRefusal.h"
 #include "support/TestArchive.h"
 #include "support/TreeSnapshot.h"
+#include "updates/engine/UpdateState.h"
 
 namespace qm::updates::test {
 namespace {
@@ -38,6 +40,51 @@ TEST_F(Folder, AFolderThatHoldsMoreThanTheApplicationIsNeverReplaced) {
     EXPECT_NE(events[1].find("by hand from " + url), std::string::npos) << events[1];
     EXPECT_EQ(snapshotTree(app_), before);
     EXPECT_EQ(user_->errors.size(), 1u);
+}
+
+TEST_F(Folder, WhereTwoFoldersCannotBeExchangedInOneStepNothingIsReplaced) {
+    // Without the exchange, the two trees would change places by two renames, and a death
+    // between them would leave no application folder at all. The engine checks first, and
+    // checks again at the swap itself, in case the folder moved to another file system.
+    struct Case {
+        const char* name;
+        int exchangesAllowed;
+        std::vector<std::string> events;
+        std::string error;
+    } cases[] = {
+        {"refused from the start", 0, {"found v2 (build 2)"}, "can't swap two folders in one step"},
+        {"refused only at the swap",
+         1,
+         {"found v2 (build 2)", "downloaded 2"},
+         "couldn't put the new build"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        std::string archive = TestArchive::build("2", applicationId).bytes();
+        std::string url = serve(archive);
+        publish(payload({item("2", url, archive)}));
+        user_->choice = UpdateChoice::Install;
+        auto before = snapshotTree(app_);
+        ExchangeRefusal refusal(c.exchangesAllowed);
+        auto events = runCycle();
+        ASSERT_EQ(events.size(), c.events.size() + 1);
+        events.pop_back();
+        EXPECT_EQ(events, c.events);
+        ASSERT_EQ(user_->errors.size(), 1u);
+        EXPECT_NE(user_->errors[0].find(c.error), std::string::npos) << user_->errors[0];
+        if (c.exchangesAllowed == 0) {
+            EXPECT_NE(user_->errors[0].find("install it by hand from " + url), std::string::npos)
+                << user_->errors[0];
+        }
+        EXPECT_EQ(snapshotTree(app_), before);
+        EXPECT_FALSE(UpdateState::load(UpdateState::pathIn(state_)).pending);
+        EXPECT_TRUE(eventually([&] {
+            return namesIn(root_) ==
+                   std::map<std::string, bool>{{"app", true}, {"cache", true}, {"state", true}};
+        }));
+    }
 }
 
 TEST(ApplicationFolderContents, OnlyTheApplicationsOwnFilesBelongToIt) {

@@ -140,12 +140,6 @@ TEST_F(Proof, EveryPlaceAnInstallCanStopLeavesOneWholeBuildForTheNextStart) {
              fs::rename(kept(), staging);
          },
          "2", Outcome::Proving, "2", ""},
-        {"between the two renames of the fallback",
-         [this] {
-             install();
-             fs::remove_all(app_);
-         },
-         "2", Outcome::Normal, "1", "interrupted"},
         {"rollback exchanged, its state not yet written",
          [this] {
              install();

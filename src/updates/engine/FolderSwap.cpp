@@ -43,9 +43,6 @@ Status FolderSwap::exchange(const std::string& stagingFolder, const std::string&
                             const std::string& keptFolder) {
     if (::renameat2(AT_FDCWD, stagingFolder.c_str(), AT_FDCWD, applicationFolder.c_str(),
                     RENAME_EXCHANGE) != 0) {
-        if (errno == EINVAL || errno == ENOSYS || errno == EOPNOTSUPP) {
-            return renameTwice(stagingFolder, applicationFolder, keptFolder);
-        }
         return swapFailure(applicationFolder, errno);
     }
     FaultPoint::reach("exchanged");
@@ -62,37 +59,26 @@ Status FolderSwap::exchange(const std::string& stagingFolder, const std::string&
     return flushFolder(parent);
 }
 
-Status FolderSwap::renameTwice(const std::string& stagingFolder,
-                               const std::string& applicationFolder,
-                               const std::string& keptFolder) {
-    std::string parent = parentOf(applicationFolder);
-    if (::rename(applicationFolder.c_str(), keptFolder.c_str()) != 0) {
-        return swapFailure(applicationFolder, errno);
-    }
-    FaultPoint::reach("moved-aside");
-    if (::rename(stagingFolder.c_str(), applicationFolder.c_str()) != 0) {
+Status FolderSwap::canExchangeIn(const std::string& folder) {
+    std::string first = folder + "/exchange-probe-a";
+    std::string second = folder + "/exchange-probe-b";
+    if (::mkdir(first.c_str(), 0700) != 0 || ::mkdir(second.c_str(), 0700) != 0) {
         int error = errno;
-        if (::rename(keptFolder.c_str(), applicationFolder.c_str()) != 0) {
-            return Failure{"couldn't put the new build in place of " + applicationFolder + " (" +
-                           std::strerror(error) + "), nor the old one back; it is now at " +
-                           keptFolder};
-        }
-        return swapFailure(applicationFolder, error);
+        ::rmdir(first.c_str());
+        return Failure{"couldn't make a folder in " + folder + ": " + std::strerror(error)};
     }
-    return flushFolder(parent);
-}
-
-bool FolderSwap::restore(const std::string& keptFolder, const std::string& applicationFolder) {
-    struct stat status {};
-    if (::lstat(applicationFolder.c_str(), &status) == 0 || errno != ENOENT) {
-        return false;
+    int result = ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE);
+    int error = errno;
+    ::rmdir(first.c_str());
+    ::rmdir(second.c_str());
+    if (result == 0) {
+        return ok();
     }
-    if (::lstat(keptFolder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
-        ::rename(keptFolder.c_str(), applicationFolder.c_str()) != 0) {
-        return false;
+    if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
+        return Failure{"the file system of " + parentOf(folder) +
+                       " can't swap two folders in one step"};
     }
-    flushFolder(parentOf(applicationFolder));
-    return true;
+    return Failure{"couldn't swap two folders in " + folder + ": " + std::strerror(error)};
 }
 
 Status FolderSwap::flushTree(const std::string& folder) {

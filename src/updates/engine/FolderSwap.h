@@ -10,22 +10,17 @@ namespace qm::updates {
 // keeps the old tree beside it under a name of its own.
 class FolderSwap {
   public:
-    // Exchanges the two folders with renameat2(RENAME_EXCHANGE), or renames twice where the
-    // file system refuses that, then moves the old tree to `keptFolder` (which must not
-    // exist). The parent folder is flushed after each rename, so the exchange itself survives
-    // a power cut.
+    // Exchanges the two folders with renameat2(RENAME_EXCHANGE), then moves the old tree to
+    // `keptFolder` (which must not exist). The parent folder is flushed after each rename, so
+    // the exchange itself survives a power cut. There is no fallback of two plain renames: a
+    // death between them would leave no folder under the application's name, and with it no
+    // program to repair that.
     static Status exchange(const std::string& stagingFolder, const std::string& applicationFolder,
                            const std::string& keptFolder);
 
-    // Moves the application folder to `keptFolder` and the staged one in its place, and the
-    // first back if the second rename fails. Between the two renames the application folder's
-    // name is free; a death there is repaired by `restore`.
-    static Status renameTwice(const std::string& stagingFolder,
-                              const std::string& applicationFolder, const std::string& keptFolder);
-
-    // Puts `keptFolder` back where the application folder should be when that name is free;
-    // gives whether it did.
-    static bool restore(const std::string& keptFolder, const std::string& applicationFolder);
+    // Whether the file system holding `folder` exchanges two folders in one step: tried on two
+    // empty folders made inside it, and removed again. Gives the reason when it doesn't.
+    static Status canExchangeIn(const std::string& folder);
 
     // Writes every file and folder of the tree to disk (files first, each folder after what
     // it holds), so a power cut after the exchange can't leave empty or partial files.

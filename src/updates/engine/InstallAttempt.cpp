@@ -40,6 +40,14 @@ Result<std::shared_ptr<InstallAttempt>> InstallAttempt::begin(const FeedItem& it
     if (!staging) {
         return Failure{staging.error()};
     }
+    // Where two folders can't be exchanged in one step, no order of renames keeps a whole
+    // build under the application's name at every instant: such a folder is left to the user.
+    if (auto exchanging = FolderSwap::canExchangeIn(*staging); !exchanging) {
+        StagedBuild::remove(*staging);
+        return Failure{"can't install build " + item.build.text() + " into " +
+                       config.applicationFolder + ": " + exchanging.error() +
+                       ", which a safe install needs; install it by hand from " + item.url};
+    }
     return std::shared_ptr<InstallAttempt>(
         new InstallAttempt(item, config, std::move(*lock), std::move(*staging)));
 }

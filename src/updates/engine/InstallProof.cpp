@@ -38,9 +38,6 @@ InstallProof::Outcome InstallProof::settle(std::int64_t now) {
     if (!lock) {
         return Outcome::Normal;
     }
-    if (FolderSwap::restore(kept, application)) {
-        log_("The application folder was missing, so the kept build is back in its place");
-    }
     UpdateState state = UpdateState::load(path);
     if (!state.pending) {
         return Outcome::Normal;
