@@ -84,9 +84,12 @@ const std::string& PageScripts::audioMuteScript() {
 }
 
 std::string PageScripts::framePacingScript(double periodMilliseconds) {
-    // Without compositing the engine runs frames as fast as it can paint them; a game that steps
-    // its world once a frame would run fast. The page's callbacks run at most once a period,
-    // on the engine's own frames, with the engine's own time stamps.
+    // Without compositing the engine runs frames on a timer of whole milliseconds (16 ms, 62.5 a
+    // second on a 60 Hz screen), and faster still when something else asks it to paint; a game
+    // that steps its world once a frame would run fast. The page's callbacks run on the
+    // engine's own frames, with the engine's own time stamps, but each frame has a due time one
+    // period after the last one's: an engine frame before it is passed over, so over any stretch
+    // of time no more frames run than the screen shows.
     char number[32];
     auto end = std::to_chars(number, number + sizeof number, periodMilliseconds,
                              std::chars_format::fixed, 3)
@@ -94,21 +97,25 @@ std::string PageScripts::framePacingScript(double periodMilliseconds) {
     return R"JS((function () {
   var period = )JS" +
            std::string(number, end) + R"JS(;
-  // Native frames that come a little early (timers jitter) still run; a burst does not.
-  var shortest = period * 0.8;
+  // An engine frame a little before its due time (time stamps are whole milliseconds, timers
+  // jitter) still runs; the due times go on from where they were, so that early frame is made
+  // up for later and the rate stays the screen's.
+  var slack = Math.min(2, period * 0.2);
+  var dueAt = -Infinity;
   var request = window.requestAnimationFrame;
   var cancel = window.cancelAnimationFrame;
   var callbacks = new Map();
   var nextId = 0;
   var pending = 0;
-  var last = -Infinity;
   function frame(now) {
     pending = 0;
-    if (now - last < shortest) {
+    if (now < dueAt - slack) {
       pending = request.call(window, frame);
       return;
     }
-    last = now;
+    // Late by more than a period (the page was busy, the machine loaded): start afresh from
+    // this frame rather than run the missed ones in a burst.
+    dueAt = now - dueAt > period ? now + period : dueAt + period;
     var due = callbacks;
     callbacks = new Map();
     due.forEach(function (callback) {

@@ -8,7 +8,8 @@ import unittest
 from harness import (AppTestCase, eval_value, png_pixels, shell_lines,  # noqa: F401
                      tearDownModule)
 
-# Xvfb refreshes 60 times a second; a burst runs frames a few milliseconds apart.
+# Xvfb refreshes 60 times a second; a burst runs frames a few milliseconds apart, and an engine
+# that paints on a 16 ms timer runs 62.5 frames a second.
 REFRESH_PERIOD_MS = 1000 / 60
 
 # Frames from the load on, as a game that starts its loop at once sees them; one callback that
@@ -24,12 +25,13 @@ await new Promise((resolve) => {
   const tick = (now) => {
     if (last !== null) intervals.push(now - last);
     last = now;
-    if (intervals.length < 90) requestAnimationFrame(tick); else resolve();
+    if (intervals.length < 120) requestAnimationFrame(tick); else resolve();
   };
   requestAnimationFrame(tick);
 });
+const mean = intervals.reduce((sum, each) => sum + each, 0) / intervals.length;
 intervals.sort((a, b) => a - b);
-return {median: intervals[45], fastest: intervals[0], cancelledRan,
+return {median: intervals[60], mean, fastest: intervals[0], cancelledRan,
         visible: document.visibilityState, focused: document.hasFocus()};
 """
 
@@ -76,8 +78,10 @@ class FramePace(AppTestCase):
             with self.subTest(rendering=rendering or "chosen by the display"):
                 self.use_rendering(rendering)
                 value = eval_value(self.automation(FRAMES))
-                # Generous: a loaded machine makes frames late, never early.
+                # Generous: a loaded machine makes frames late, never early. Over two seconds
+                # the frames may come a little early only once, not every time.
                 self.assertGreater(value["median"], REFRESH_PERIOD_MS * 0.75, value)
+                self.assertGreater(value["mean"], REFRESH_PERIOD_MS * 0.98, value)
                 self.assertFalse(value["cancelledRan"], value)
                 # What the page contract promises an automation run.
                 self.assertEqual((value["visible"], value["focused"]), ("visible", True))
