@@ -104,6 +104,15 @@ class WaylandDisplay:
                                 capture_output=True, text=True, check=True)
         return json.loads(result.stdout)
 
+    def wtype(self, *arguments):
+        """Types through a virtual keyboard (wtype's arguments). Each run of wtype gives the
+        compositor a keymap of its own, and the window drops the keys that come before it has
+        taken the new keymap in: a harmless key and a pause go first. A key lost all the same
+        shows as a missing line, never as a wrong pass."""
+        pause = ["-k", "Escape", "-s", str(int(scaled(1000)))]
+        subprocess.run(["wtype", *pause, *arguments],
+                       env={**os.environ, "WAYLAND_DISPLAY": self.socket}, check=True)
+
     def tree(self):
         """The compositor's tree of outputs and windows (swaymsg -t get_tree)."""
         return self.swaymsg("-t", "get_tree")

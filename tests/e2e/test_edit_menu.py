@@ -4,10 +4,9 @@ the headless Wayland compositor."""
 
 import json
 import os
-import subprocess
 import unittest
 
-from harness import (WAYLAND, AppTestCase, display, press, scaled,  # noqa: F401
+from harness import (WAYLAND, AppTestCase, display, press,  # noqa: F401
                      tearDownModule, wait_until, x11_windows)
 
 # A focused text field that tells the shell its value after every edit and its selection
@@ -45,10 +44,6 @@ ACTIONS = {
     "select-all": ("ctrl+a", 5),
 }
 EDIT_MENU = 2  # its place on the menu bar, after the application menu and File
-# wtype gives the compositor a keymap of its own on each run, and the window drops the keys that
-# come before it has taken the new keymap in: a harmless key and a pause go first. A key lost all
-# the same shows as a missing line, never as a wrong pass.
-KEYMAP_PAUSE = ["-k", "Escape", "-s", str(int(scaled(1000)))]
 
 
 class Keyboard:
@@ -60,7 +55,6 @@ class Keyboard:
             with open(os.path.join(test.app.share, "info.json")) as source:
                 app_id = json.load(source)["ApplicationId"]
             display().swaymsg('[app_id="%s"]' % app_id, "focus")
-            self.env = {**os.environ, "WAYLAND_DISPLAY": display().socket}
         else:
             self.window = x11_windows(running.pid)[0]
 
@@ -68,7 +62,7 @@ class Keyboard:
         if not WAYLAND:
             press(self.window, *names)
             return
-        command = ["wtype", *KEYMAP_PAUSE]
+        command = []
         for name in names:
             *modifiers, key = name.split("+")
             for modifier in modifiers:
@@ -76,11 +70,11 @@ class Keyboard:
             command += ["-k", key]
             for modifier in reversed(modifiers):
                 command += ["-m", modifier]
-        subprocess.run(command, env=self.env, check=True)
+        display().wtype(*command)
 
     def type(self, text):
         if WAYLAND:
-            subprocess.run(["wtype", *KEYMAP_PAUSE, text], env=self.env, check=True)
+            display().wtype(text)
         else:
             press(self.window, *text)
 

@@ -3,7 +3,6 @@ in an automation run, and the menu accelerators. Runs only with QM_E2E_DISPLAY=w
 
 import json
 import os
-import subprocess
 import unittest
 
 from harness import (WAYLAND, AppTestCase, display, shell_lines,  # noqa: F401
@@ -36,15 +35,14 @@ class OnWayland(AppTestCase):
         running = self.app.start({})
         self.addCleanup(running.kill)
         running.wait_for_line(lambda line: line == "page: ready")
-        display().swaymsg('[app_id="%s"]' % self.app_id(), "focus")
-        env = {**os.environ, "WAYLAND_DISPLAY": display().socket}
+        wait_until(lambda: display().windows(self.app_id()))
 
         def press(key, command):
-            # The window may take the first keys before it has the virtual keyboard's keymap;
-            # asking again is harmless, as a player would.
-            for _ in range(20):
-                subprocess.run(["wtype", "-M", "ctrl", "-k", key, "-m", "ctrl"], env=env,
-                               check=True)
+            # A key can still be lost before the window has the keyboard's keymap, or has the
+            # focus; asking again is harmless, as a player would.
+            for _ in range(10):
+                display().swaymsg('[app_id="%s"]' % self.app_id(), "focus")
+                display().wtype("-M", "ctrl", "-k", key, "-m", "ctrl")
                 if wait_until(lambda: command in running.lines(), timeout=1):
                     return
             self.fail("%s never came: %r" % (command, running.lines()))
