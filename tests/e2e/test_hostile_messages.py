@@ -8,7 +8,7 @@ import signal
 import sys
 import unittest
 
-from harness import (TIMEOUT_SCALE, AppTestCase, eval_value, rss,  # noqa: F401
+from harness import (TIMEOUT_SCALE, AppTestCase, address_sanitized, eval_value, rss,  # noqa: F401
                      tearDownModule)
 
 MiB = 1024 * 1024
@@ -124,7 +124,11 @@ class HostileMessages(AppTestCase):
                                  {name: {reply: repeat} for name, _, reply in cases})
                 self.assertTrue(running.alive(), running.describe_state())
                 self.assertFalse([line for line in running.lines() if line.startswith("page: ")])
-                self.assertLess(after - before, 256 * MiB)
+                # AddressSanitizer holds freed memory back (its quarantine, 256 MiB) to catch
+                # late uses, so under it the growth says nothing; the plain build's run checks
+                # the bound.
+                if not address_sanitized(running.pid):
+                    self.assertLess(after - before, 256 * MiB)
                 running.signal(signal.SIGTERM)
                 self.assertEqual(running.wait(timeout=10), 0)
 
