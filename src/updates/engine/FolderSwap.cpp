@@ -76,7 +76,7 @@ Status FolderSwap::canExchangeIn(const std::string& folder) {
     }
     if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
         return Failure{"the file system of " + parentOf(folder) +
-                       " can't swap two folders in one step"};
+                       " can't swap two folders in one step, which a safe install needs"};
     }
     return Failure{"couldn't swap two folders in " + folder + ": " + std::strerror(error)};
 }

@@ -46,7 +46,7 @@ Result<std::shared_ptr<InstallAttempt>> InstallAttempt::begin(const FeedItem& it
         StagedBuild::remove(*staging);
         return Failure{"can't install build " + item.build.text() + " into " +
                        config.applicationFolder + ": " + exchanging.error() +
-                       ", which a safe install needs; install it by hand from " + item.url};
+                       "; install it by hand from " + item.url};
     }
     return std::shared_ptr<InstallAttempt>(
         new InstallAttempt(item, config, std::move(*lock), std::move(*staging)));
