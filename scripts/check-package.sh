@@ -102,6 +102,7 @@ installed_packages() {
 # Set from the install attempt until the purge: what an interrupted run must still remove.
 installing=0
 new_packages=()
+# shellcheck disable=SC2317  # run by the EXIT trap
 cleanup() {
   if ((installing)); then
     apt-get purge -y -q "${packages[@]}" "${new_packages[@]}" >/dev/null 2>&1 || true
@@ -131,8 +132,8 @@ check_package() {  # the .deb
 
   # Nothing but the application: the program, its folder and the files desktops read.
   local strays
-  strays=$(cd "$staged" && find . \( -type f -o -type l \) | sed 's|^\./||' | grep -Ev \
-    "^usr/bin/$package\$|^usr/share/($package|applications|metainfo|icons/hicolor|doc/$package)/|^usr/share/man/man1/$package\.1\.gz\$|^usr/share/lintian/overrides/$package\$" || true)
+  strays=$(cd "$staged" && { find . \( -type f -o -type l \) | sed 's|^\./||' | grep -Ev \
+    "^usr/bin/$package\$|^usr/share/($package|applications|metainfo|icons/hicolor|doc/$package)/|^usr/share/man/man1/$package\.1\.gz\$|^usr/share/lintian/overrides/$package\$" || true; })
   if [[ -n $strays ]]; then
     fail "$package contents: files that are not the application: $(echo "$strays" | tr '\n' ' ')"
   else

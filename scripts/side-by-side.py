@@ -5,7 +5,6 @@ its own running copy and ends, and never to another game's. check-package.sh run
 dbus-run-session and Xvfb; the arguments are the games' commands."""
 
 import json
-import os
 import signal
 import subprocess
 import sys

@@ -10,7 +10,8 @@
 #   4. AddressSanitizer + UndefinedBehaviorSanitizer: the unit and engine tests with leak
 #      detection on, then the end-to-end suite against the sanitized program;
 #   5. the page module's type declarations, checked with TypeScript;
-#   6. short fuzz runs of every parser of outside input (clang, libFuzzer).
+#   6. short fuzz runs of every parser of outside input (clang, libFuzzer);
+# and, after the default build, the gates that keep the code's form (scripts/lint.sh).
 # Warnings are errors in every one of them (QM_WERROR), unlike a packager's plain build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -30,8 +31,12 @@ configure() {
 }
 
 step "Default build: unit, update-engine and end-to-end tests"
-configure build -DQM_BUILD_TESTS=ON -DQM_BUILD_E2E_TESTS=ON -DQM_BUILD_BENCHMARKS=ON
+configure build -DQM_BUILD_TESTS=ON -DQM_BUILD_E2E_TESTS=ON -DQM_BUILD_BENCHMARKS=ON \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON
 cmake --build build
+
+step "The form gates: clang-format, clang-tidy on the core, shellcheck, pyflakes"
+scripts/lint.sh build
 ctest --test-dir build --output-on-failure --timeout 900
 
 step "The key end-to-end tests on a headless Wayland compositor, with no X server"
