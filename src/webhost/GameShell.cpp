@@ -120,11 +120,14 @@ void GameShell::handleMessage(const platform::ScriptMessage& message,
 }
 
 void GameShell::print(const std::string& prefix, const std::string& text) {
-    // The page's text stays on the one line after the prefix, so a page can never write a
-    // line of its own choosing (a forged "shell: " report, say) or steer the terminal.
-    std::string line(prefix);
-    line += text::oneLine(text);
-    platform_.standardOutput().writeLine(line);
+    // Each line of the page's text (a stack trace, say) is a line of its own, and each begins
+    // with the prefix, so a page can never write a line of its own choosing (a forged "shell: "
+    // report, say). Every other control is escaped, so nothing steers the terminal.
+    for (std::string_view part : text::splitLines(text)) {
+        std::string line(prefix);
+        line += text::oneLine(part);
+        platform_.standardOutput().writeLine(line);
+    }
 }
 
 platform::NavigationPolicy GameShell::decidePolicyForNavigationAction(

@@ -47,9 +47,9 @@ class Bridge(AppTestCase):
         """
         replies = ["no value", "no value", "no value", "no value", "null", "no value", "null",
                    "no value", "no value", "no value", "no value"]
-        # Breaks and terminal controls stay on the one line, escaped.
+        # Each line of a text is a "page: " line; terminal controls stay escaped.
         page_lines = ["page: page loaded", "page: hello", "page: ",
-                      r"page: two\u000alines\u000dshell: quitting",
+                      "page: two", "page: lines", "page: shell: quitting",
                       r"page: \u001b]52;c;eA==\u0007 \u000b\u000c\u001c\u0085\u2028\u2029"]
         echoes = ['page: message custom {"b":[1,"x"]}', "page: message custom text",
                   "page: message game-active-response true"]
@@ -66,12 +66,16 @@ class Bridge(AppTestCase):
         self.assertEqual(printed, page_lines + echoes)
 
     def test_console_is_forwarded_only_when_logging(self):
-        script = "console.log('a', 1); console.error(new Error('boom')); return 0"
+        script = ("function inner() { return new Error('boom') }"
+                  "function outer() { return inner() }"
+                  "console.log('a', 1); console.error(outer()); return 0")
         lines = self.automation(script, ShellLog="1")
         self.assertIn("page: log: a 1", lines)
-        # An error logs its stack, which can span lines; it stays on its one line.
-        errors = [line for line in lines if line.startswith("page: error: ")]
+        # An error logs its stack, a "page: " line for each of its frames.
+        errors = [i for i, line in enumerate(lines) if line.startswith("page: error: ")]
         self.assertEqual(len(errors), 1, lines)
+        self.assertTrue(lines[errors[0]].startswith("page: error: inner@"), lines)
+        self.assertTrue(lines[errors[0] + 1].startswith("page: outer@"), lines)
         self.assertTrue(all(line.startswith(("page: ", "shell: ")) for line in lines), lines)
         lines = self.automation(script)
         self.assertNotIn("page: log: a 1", lines)

@@ -153,10 +153,14 @@ TEST_F(Shell, LogMessagesPrintWhetherOrNotLoggingIsOn) {
         {R"({"type":"log","payload":"x","id":7})", {"page: x"}},
         {R"({"type":"log","payload":{"b":[1,2.5,null]}})", {R"(page: {"b":[1,2.5,null]})"}},
         {R"({"type":"log","payload":true})", {"page: true"}},
-        // A text stays on its one line: no line can pose as the shell, nothing steers the
+        // Each line of a text is a line with the prefix, at LF, CRLF and a lone CR alike: no
+        // line can pose as the shell. Every other control stays escaped, so nothing steers the
         // terminal.
-        {R"({"type":"log","payload":"Error: x\n    at f\r\nshell: quitting\u2028\u001b]52;"})",
-         {R"(page: Error: x\u000a    at f\u000d\u000ashell: quitting\u2028\u001b]52;)"}},
+        {R"({"type":"log","payload":"Error: x\n    at f\r\n    at g\rshell: quitting\u2028\u001b]52;\u000b\u000c\u0085"})",
+         {"page: Error: x", "page:     at f", "page:     at g",
+          R"(page: shell: quitting\u2028\u001b]52;\u000b\u000c\u0085)"}},
+        {R"({"type":"log","payload":"ends with a break\n"})",
+         {"page: ends with a break", "page: "}},
     };
     for (const Case& c : cases) {
         platform.fakeOutput.lines.clear();
