@@ -6,6 +6,7 @@
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
 #include "app/LaunchOptions.h"
+#include "common/Diagnostics.h"
 #include "platform/Platform.h"
 
 namespace qm {
@@ -26,9 +27,11 @@ std::optional<Launcher::Answer> Launcher::answerWithoutRunning(const CommandLine
         case CommandLine::Request::UsageError:
             break;
     }
+    // A mistake is a diagnostic like any other, under the program's one prefix; the way to help
+    // names the program as it was called.
     return Answer{CommandLine::exitUsage,
                   {},
-                  program + ": " + commandLine.error + "\nTry '" + program + " --help'.\n"};
+                  Diagnostics::line(commandLine.error) + "Try '" + program + " --help'.\n"};
 }
 
 platform::InstancePolicy Launcher::instancePolicy(const CommandLine& commandLine) {

@@ -62,8 +62,9 @@ class CommandLine(unittest.TestCase):
                 result = self.run_headless(*arguments)
                 self.assertEqual(result.returncode, 2, result.stderr)
                 self.assertEqual(result.stdout, "")
+                # Under the one prefix of every diagnostic; the help is named as it was called.
                 self.assertEqual(result.stderr,
-                                 "%s: %s\nTry '%s --help'.\n" % (program, message, program))
+                                 "quillmere: %s\nTry '%s --help'.\n" % (message, program))
 
         with self.subTest("-ShellEval --help"):
             # "--help" is the value of a launch option here: the page runs it as a script.

@@ -106,8 +106,8 @@ def archive_of(prefix):
 
 
 def update_lines(running):
-    """The update engine's log lines, from the copy the system logger writes to stderr."""
-    prefix = "quillmere[%d]: " % running.pid
+    """The update engine's log lines, from their copy on stderr, under the program's prefix."""
+    prefix = "quillmere: "
     return [line[len(prefix):] for line in running.stderr().splitlines()
             if line.startswith(prefix) and
             line[len(prefix):].startswith(("Update ", "No update", "Installing build "))]

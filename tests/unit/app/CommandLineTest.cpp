@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Launcher.h"
+#include "common/Diagnostics.h"
 #include "fake/FakePlatform.h"
 
 namespace qm {
@@ -71,7 +72,8 @@ TEST(CommandLine, HelpVersionAndMistakesAreAnsweredWithoutStarting) {
     auto mistake = Launcher::answerWithoutRunning(CommandLine::parse({"--wach"}), bundle, "q");
     ASSERT_TRUE(mistake);
     EXPECT_EQ(mistake->status, CommandLine::exitUsage);
-    EXPECT_EQ(mistake->standardError, "q: unknown option '--wach'\nTry 'q --help'.\n");
+    EXPECT_EQ(mistake->standardError,
+              Diagnostics::line("unknown option '--wach'") + "Try 'q --help'.\n");
     EXPECT_TRUE(mistake->standardOutput.empty());
 
     EXPECT_FALSE(
