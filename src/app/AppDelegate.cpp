@@ -1,7 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include "common/Diagnostics.h"
-
 #include "app/LaunchOptions.h"
 #include "app/ShellWindow.h"
 #include "automation/TestHooks.h"
@@ -11,6 +9,7 @@
 #include "updates/Updater.h"
 #include "webhost/GameShell.h"
 #include "webhost/LiveReload.h"
+#include "webhost/PageProtocol.h"
 #include "webhost/StartPage.h"
 
 namespace qm {
@@ -73,7 +72,7 @@ void AppDelegate::sendMenuCommand(const std::string& command,
     for (const menus::MenuArgument& argument : arguments) {
         std::visit([&list](auto value) { list.push_back(value); }, argument);
     }
-    shell_->dispatch("menu-command", list);
+    shell_->dispatch(std::string(PageProtocol::menuCommand), list);
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
@@ -194,7 +193,7 @@ platform::TerminateReply AppDelegate::applicationShouldTerminate() {
         self->quitCheckRunning_ = false;
         self->platform_.application().terminate();
     };
-    shell_->dispatch("check-game-active", nlohmann::json::array());
+    shell_->dispatch(std::string(PageProtocol::checkGameActive), nlohmann::json::array());
     platform_.mainQueue().asyncAfter(quitCheckTimeout, [weak] {
         auto self = weak.lock();
         if (self && self->quitCheckAnswer_) {
@@ -208,7 +207,7 @@ platform::TerminateReply AppDelegate::applicationShouldTerminate() {
 
 void AppDelegate::handlePageMessage(const std::string& type,
                                     const std::optional<nlohmann::json>& payload) {
-    if (type != "game-active-response" || !quitCheckAnswer_) {
+    if (type != PageProtocol::gameActiveResponse || !quitCheckAnswer_) {
         return;
     }
     auto answer = quitCheckAnswer_;

@@ -8,11 +8,13 @@
 #include "common/Text.h"
 #include "common/TextFile.h"
 #include "platform/Platform.h"
+#include "scheme/GameScheme.h"
 #include "scheme/GameSchemeHandler.h"
 #include "webhost/GameShellHost.h"
 #include "webhost/NavigationRules.h"
 #include "webhost/PageCall.h"
 #include "webhost/PageMessage.h"
+#include "webhost/PageProtocol.h"
 #include "webhost/PageScripts.h"
 #include "webhost/StartPage.h"
 #include "webhost/WeakHandler.h"
@@ -47,7 +49,8 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
     platform::WebViewConfiguration configuration;
     auto access = host.webFolder ? ServedFile::Access::Read : ServedFile::Access::Map;
     configuration.urlSchemeHandlers.emplace_back(
-        "game", std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry(), access));
+        std::string(GameScheme::name),
+        std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry(), access));
     configuration.usesPersistentDefaultDataStore = true;
     configuration.mediaRequiresUserAction = false;
     configuration.developerExtras = host.inspector;
@@ -98,7 +101,7 @@ void GameShell::handleMessage(const platform::ScriptMessage& message,
         reply(std::nullopt, std::nullopt);
         return;
     }
-    if (parsed->type == "log") {
+    if (parsed->type == PageProtocol::log) {
         print("page: ", PageMessage::payloadText(std::move(parsed->payload)));
         reply(std::nullopt, std::nullopt);
         return;
@@ -107,7 +110,7 @@ void GameShell::handleMessage(const platform::ScriptMessage& message,
         print("page: ",
               "message " + parsed->type + " " + PageMessage::payloadText(parsed->payload));
     }
-    if (parsed->type == PageScripts::webGLContextType) {
+    if (parsed->type == PageProtocol::webGLContext) {
         // Any page may send it, and at worst gets what a browser gives every page.
         if (rendering_.pageMadeWebGLContext()) {
             webView_->setAcceleratedCompositing(true);

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "scheme/GameScheme.h"
+
 namespace qm {
 
 namespace {
@@ -41,7 +43,7 @@ std::optional<std::string> NavigationRules::scheme(std::string_view url) {
 }
 
 bool NavigationRules::loadsInside(const std::optional<std::string>& scheme) {
-    return oneOf(scheme, {"game", "about", "blob", "data"});
+    return oneOf(scheme, {GameScheme::name, "about", "blob", "data"});
 }
 
 bool NavigationRules::mayOpenOutside(const std::optional<std::string>& scheme) {

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "webhost/PageProtocol.h"
+
 namespace qm {
 
 std::string PageScripts::platformScript(const std::string& platformText) {
@@ -168,7 +170,7 @@ const std::string& PageScripts::webGLWatchScript() {
           told = true;
           try {
             window.webkit.messageHandlers.shell.postMessage(JSON.stringify({ type: ')JS" +
-                                      std::string(webGLContextType) +
+                                      std::string(PageProtocol::webGLContext) +
                                       R"JS(' }));
           } catch (e) {}
         }

@@ -18,9 +18,6 @@ class PageScripts {
     static const std::string& webGLWatchScript();
     static std::string framePacingScript(double periodMilliseconds);
 
-    // The message type of webGLWatchScript: the page made its first WebGL context.
-    static constexpr const char* webGLContextType = "webgl-context";
-
     // In order: platform, bridge (when given), console forwarding (when logging the page),
     // audio muting (in automation mode), WebGL watching (when asked), frame pacing (when given
     // a period, in milliseconds), selection style. All but the last run at document start; all
