@@ -39,6 +39,13 @@ const std::unordered_map<std::string, std::string>& table() {
 
 }  // namespace
 
+std::optional<std::string_view> ContentTypes::fixed(std::string_view extension) {
+    if (auto found = table().find(std::string(extension)); found != table().end()) {
+        return found->second;
+    }
+    return std::nullopt;
+}
+
 std::string ContentTypes::extension(std::string_view path) {
     std::size_t slash = path.rfind('/');
     std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -49,8 +56,8 @@ std::string ContentTypes::extension(std::string_view path) {
 std::string ContentTypes::forFileName(std::string_view fileName,
                                       const platform::ContentTypeRegistry& registry) {
     std::string ext = text::asciiLowercase(extension(fileName));
-    if (auto found = table().find(ext); found != table().end()) {
-        return found->second;
+    if (auto type = fixed(ext)) {
+        return std::string(*type);
     }
     if (!ext.empty()) {
         if (auto registered = registry.preferredMIMETypeForExtension(ext)) {

@@ -1,43 +1,19 @@
 // A served file's name is page-controlled text (the request's path), and its content type is
 // named from it. The first byte chooses how the system registry answers; the rest is the name.
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "FuzzCheck.h"
+#include "common/Text.h"
 #include "platform/ContentTypeRegistry.h"
 #include "scheme/ContentTypes.h"
 
 namespace {
 
 using qm::fuzz::require;
-
-// What the game's files are served as, whatever the system's registry says.
-const std::map<std::string, std::string, std::less<>> fixedTypes = {
-    {"html", "text/html; charset=utf-8"},
-    {"js", "text/javascript; charset=utf-8"},
-    {"mjs", "text/javascript; charset=utf-8"},
-    {"css", "text/css; charset=utf-8"},
-    {"json", "application/json"},
-    {"wasm", "application/wasm"},
-    {"png", "image/png"},
-    {"jpg", "image/jpeg"},
-    {"jpeg", "image/jpeg"},
-    {"webp", "image/webp"},
-    {"svg", "image/svg+xml"},
-    {"ogg", "audio/ogg"},
-    {"mp3", "audio/mpeg"},
-    {"m4a", "audio/mp4"},
-    {"wav", "audio/wav"},
-    {"woff", "font/woff"},
-    {"woff2", "font/woff2"},
-    {"ttf", "font/ttf"},
-    {"otf", "font/otf"},
-    {"txt", "text/plain; charset=utf-8"},
-};
 
 // Knows every extension or none, and remembers what it was asked.
 class StubRegistry final : public qm::platform::ContentTypeRegistry {
@@ -62,16 +38,6 @@ class StubRegistry final : public qm::platform::ContentTypeRegistry {
   private:
     bool knowsAll_;
 };
-
-std::string lowered(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
 
 void checkExtension(std::string_view name, const std::string& extension) {
     require(extension.find_first_of("/.") == std::string::npos, "an extension with / or .");
@@ -99,9 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     std::string type = qm::ContentTypes::forFileName(name, registry);
     require(!type.empty(), "an empty content type");
-    std::string lower = lowered(extension);
-    if (auto fixed = fixedTypes.find(lower); fixed != fixedTypes.end()) {
-        require(type == fixed->second, "a game file type in other letters is not the table's");
+    std::string lower = qm::text::asciiLowercase(extension);
+    if (auto fixed = qm::ContentTypes::fixed(lower)) {
+        require(type == *fixed, "a game file type in other letters is not the table's");
         require(registry.asked.empty(), "the registry overrode the table");
     } else if (extension.empty()) {
         require(type == qm::ContentTypes::fallback, "a name without extension is not the fallback");
