@@ -45,7 +45,7 @@ class CountingTask final : public platform::URLSchemeTask {
         bytes += length;
     }
     void didFinish() override {}
-    void didFailWithError(const platform::URLError&) override {}
+    void didFailWithError(platform::URLError) override {}
 
     int status = 0;
     std::size_t bytes = 0;

@@ -122,7 +122,7 @@ void AppDelegate::applicationDidFinishLaunching() {
         placeOffScreen(*window_, platform_.screens());
     } else {
         placeOnPointerScreen(*window_, platform_.screens());
-        window->makeKeyAndOrderFront();
+        window->present();
     }
     updater_->start();
 
@@ -150,7 +150,7 @@ void AppDelegate::applicationWillTerminate() {
 void AppDelegate::applicationShouldHandleReopen() {
     // Another launch of the game: the player wants the window that is already open.
     if (window_ && !options_->automationMode()) {
-        window_->window().makeKeyAndOrderFront();
+        window_->window().present();
     }
 }
 
@@ -231,13 +231,14 @@ void AppDelegate::showQuitAlert() {
     alert.informativeText = "A match is in progress. Are you sure you want to quit?";
     alert.buttons = {{"Quit", "", true}, {"Cancel", "\r", false}};
     std::weak_ptr<AppDelegate> weak = weak_from_this();
-    platform_.alerts().beginSheetModal(alert, window_->window(), [weak](int response) {
+    platform_.alerts().beginSheetModal(alert, window_->window(), [weak](auto response) {
         auto self = weak.lock();
         if (!self) {
             return;
         }
         self->quitCheckRunning_ = false;
-        if (response == platform::AlertFirstButtonReturn) {
+        // Quit is the first button.
+        if (response == 0u) {
             self->decideToQuit();
             self->platform_.application().terminate();
         } else {

@@ -53,7 +53,7 @@ void placeOffScreen(ShellWindow& window, const platform::Screens& screens) {
     double x = all.isNull() ? offScreenGap : all.maxX() + offScreenGap;
     double y = all.isNull() ? 0 : all.minY();
     window.setFrameOrigin({x, y}, screens);
-    window.window().orderFrontRegardless();
+    window.window().showWithoutFocus();
 }
 
 }  // namespace qm

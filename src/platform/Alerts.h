@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,7 +10,7 @@ namespace qm::platform {
 
 class Window;
 
-enum class AlertStyle { Warning = 0, Informational = 1, Critical = 2 };
+enum class AlertStyle { Warning, Informational, Critical };
 
 struct AlertButton {
     std::string title;
@@ -26,12 +27,11 @@ struct Alert {
     std::vector<AlertButton> buttons;
 };
 
-// Response codes: the first button added answers 1000, the next 1001, and so on.
-inline constexpr int AlertFirstButtonReturn = 1000;
-// Closed without a button (the dialog's own close control, say).
-inline constexpr int AlertNoButtonReturn = 0;
+// The answer: the place of the button pressed among the alert's buttons (0 for the first), or
+// nothing when the alert was closed without a button (its own close control, say).
+using AlertResponse = std::optional<std::size_t>;
 
-using AlertCompletion = std::function<void(int response)>;
+using AlertCompletion = std::function<void(AlertResponse response)>;
 
 class Alerts {
   public:

@@ -19,10 +19,9 @@ struct HTTPResponse {
     std::map<std::string, std::string> headerFields;
 };
 
-struct URLError {
-    static constexpr int BadURL = -1000;
-    std::string domain;
-    int code = 0;
+// Why a request is answered with a failure instead of a response.
+enum class URLError {
+    BadAddress,  // the request has no address that can be read
 };
 
 // One request to a custom scheme, answered by didReceiveResponse, didReceiveData or
@@ -44,7 +43,7 @@ class URLSchemeTask {
     // the one already opened and checked for the request; it is never opened again by name.
     virtual void didReceiveFileData(UniqueFd file, std::uint64_t offset, std::uint64_t length) = 0;
     virtual void didFinish() = 0;
-    virtual void didFailWithError(const URLError& error) = 0;
+    virtual void didFailWithError(URLError error) = 0;
 };
 
 class URLSchemeHandler {

@@ -46,9 +46,10 @@ class Window {
     // The platform's own rule for keeping a window on a screen.
     virtual Rect constrainFrameRect(Rect proposed, const std::optional<Screen>& screen) const = 0;
     virtual void center() = 0;
-    virtual void makeKeyAndOrderFront() = 0;
+    // Shows the window in front of the others and gives it the focus.
+    virtual void present() = 0;
     // Shows the window without activating the application or taking the focus.
-    virtual void orderFrontRegardless() = 0;
+    virtual void showWithoutFocus() = 0;
 
     virtual void performClose() = 0;
     virtual void miniaturize() = 0;

@@ -37,7 +37,7 @@ GameSchemeHandler::GameSchemeHandler(std::string root,
 void GameSchemeHandler::startURLSchemeTask(platform::URLSchemeTask& task) {
     auto url = task.requestURL();
     if (!url) {
-        task.didFailWithError({"NSURLErrorDomain", platform::URLError::BadURL});
+        task.didFailWithError(platform::URLError::BadAddress);
         return;
     }
     RequestPath path = RequestPath::resolve(root_, task.requestPath());

@@ -77,11 +77,11 @@ platform::Alert UpdatePrompts::errorAlert(const std::string& description) {
 
 void UpdatePrompts::showUpToDate(const std::string& applicationName,
                                  const std::string& currentDisplayVersion) {
-    alerts_.runModal(upToDateAlert(applicationName, currentDisplayVersion), [](int) {});
+    alerts_.runModal(upToDateAlert(applicationName, currentDisplayVersion), [](auto) {});
 }
 
 void UpdatePrompts::showError(const std::string& description) {
-    alerts_.runModal(errorAlert(description), [](int) {});
+    alerts_.runModal(errorAlert(description), [](auto) {});
 }
 
 void UpdatePrompts::relaunch(const std::string& executable) {

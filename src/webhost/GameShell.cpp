@@ -212,7 +212,7 @@ void GameShell::openOutside(const platform::NavigationAction& action) {
     }
 }
 
-void GameShell::showDialog(const platform::Alert& alert, std::function<void(int)> completion) {
+void GameShell::showDialog(const platform::Alert& alert, platform::AlertCompletion completion) {
     if (auto window = webView_->window()) {
         platform_.alerts().beginSheetModal(alert, *window, std::move(completion));
     } else {
@@ -225,7 +225,7 @@ void GameShell::runJavaScriptAlertPanel(const std::string& message,
     platform::Alert alert;
     alert.messageText = message;
     alert.buttons = {{"OK", std::nullopt, false}};
-    showDialog(alert, [completion = std::move(completion)](int) { completion(); });
+    showDialog(alert, [completion = std::move(completion)](auto) { completion(); });
 }
 
 void GameShell::runJavaScriptConfirmPanel(const std::string& message,
@@ -233,8 +233,9 @@ void GameShell::runJavaScriptConfirmPanel(const std::string& message,
     platform::Alert alert;
     alert.messageText = message;
     alert.buttons = {{"OK", std::nullopt, false}, {"Cancel", std::nullopt, false}};
-    showDialog(alert, [completion = std::move(completion)](int response) {
-        completion(response == platform::AlertFirstButtonReturn);
+    // OK is the first button.
+    showDialog(alert, [completion = std::move(completion)](platform::AlertResponse response) {
+        completion(response == 0u);
     });
 }
 

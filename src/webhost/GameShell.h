@@ -87,7 +87,7 @@ class GameShell final : public platform::NavigationDelegate,
   private:
     void print(const std::string& prefix, const std::string& text);
     void openOutside(const platform::NavigationAction& action);
-    void showDialog(const platform::Alert& alert, std::function<void(int)> completion);
+    void showDialog(const platform::Alert& alert, platform::AlertCompletion completion);
 
     platform::Platform& platform_;
     std::shared_ptr<platform::WebView> webView_;

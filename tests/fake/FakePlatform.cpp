@@ -52,7 +52,7 @@ void FakeMainQueue::advance(double seconds) {
     now_ = until;
 }
 
-void FakeAlerts::respond(std::size_t index, int response) {
+void FakeAlerts::respond(std::size_t index, platform::AlertResponse response) {
     AlertCompletion completion = std::move(shown.at(index).completion);
     shown.at(index).completion = nullptr;
     if (completion) {

@@ -128,7 +128,7 @@ class FakeAlerts final : public Alerts {
         shown.push_back({alert, nullptr, std::move(completion)});
     }
     // Closes the alert at `index` with a response code.
-    void respond(std::size_t index, int response);
+    void respond(std::size_t index, platform::AlertResponse response);
 
     std::vector<Shown> shown;
 };
@@ -185,8 +185,8 @@ class FakeWindow final : public Window {
         return baseConstraint ? baseConstraint(proposed) : proposed;
     }
     void center() override { ++centerCalls; }
-    void makeKeyAndOrderFront() override { madeKey = true, shown = true; }
-    void orderFrontRegardless() override { shown = true; }
+    void present() override { presented = true, shown = true; }
+    void showWithoutFocus() override { shown = true; }
     void performClose() override { ++closeRequests; }
     void miniaturize() override { miniaturized = true; }
 
@@ -199,7 +199,7 @@ class FakeWindow final : public Window {
     Rect contentRect;
     unsigned styleMask = 0;
     int centerCalls = 0;
-    bool madeKey = false;
+    bool presented = false;
     bool shown = false;
     int closeRequests = 0;
     bool miniaturized = false;

@@ -67,11 +67,14 @@ void show(const platform::Alert& alert, GtkWindow* parent, platform::AlertComple
     // The handler lives as long as the dialog. A dialog destroyed without a response (with its
     // window, say) drops it, and the completion still hears "no button".
     auto answer =
-        std::make_shared<AnswerOnce<int>>(std::move(completion), platform::AlertNoButtonReturn);
+        std::make_shared<AnswerOnce<platform::AlertResponse>>(std::move(completion), std::nullopt);
     Signal<void(GtkDialog*, int)>::connect(
         GTK_DIALOG(dialog), "response", [answer](GtkDialog* dialog, int response) {
-            int code = response >= 0 ? platform::AlertFirstButtonReturn + response
-                                     : platform::AlertNoButtonReturn;
+            // GTK's own answers (closed, deleted) are negative; the buttons were added as their
+            // places.
+            platform::AlertResponse code =
+                response >= 0 ? platform::AlertResponse(static_cast<std::size_t>(response))
+                              : std::nullopt;
             // Destroying the dialog frees this handler with everything it holds, while it runs:
             // what is needed afterwards is taken out first.
             auto answered = answer;

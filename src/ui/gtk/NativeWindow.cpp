@@ -195,16 +195,12 @@ void NativeWindow::showWithoutFocus() {
     gtk_widget_set_visible(GTK_WIDGET(window_.get()), TRUE);
 }
 
-void NativeWindow::makeKeyAndOrderFront() {
+void NativeWindow::present() {
     if (inBackground_) {
         showWithoutFocus();
         return;
     }
     gtk_window_present(window_.get());
-}
-
-void NativeWindow::orderFrontRegardless() {
-    showWithoutFocus();
 }
 
 void NativeWindow::performClose() {

@@ -36,8 +36,8 @@ class NativeWindow final : public platform::Window,
     platform::Rect constrainFrameRect(platform::Rect proposed,
                                       const std::optional<platform::Screen>& screen) const override;
     void center() override;
-    void makeKeyAndOrderFront() override;
-    void orderFrontRegardless() override;
+    void present() override;
+    void showWithoutFocus() override;
     void performClose() override;
     void miniaturize() override;
 
@@ -49,7 +49,6 @@ class NativeWindow final : public platform::Window,
   private:
     gboolean onCloseRequest();
     void applyPosition();
-    void showWithoutFocus();
 
     GObjectRef<GtkWindow> window_;
     GtkWidget* content_;  // owned by the window

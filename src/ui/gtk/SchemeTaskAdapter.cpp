@@ -114,9 +114,14 @@ void SchemeTaskAdapter::didFinish() {
     webkit_uri_scheme_request_finish_with_response(request_.get(), response.get());
 }
 
-void SchemeTaskAdapter::didFailWithError(const platform::URLError& error) {
-    GErrorPtr failure(g_error_new(G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT, "%s error %d",
-                                  error.domain.c_str(), error.code));
+void SchemeTaskAdapter::didFailWithError(platform::URLError error) {
+    const char* reason = "the request failed";
+    switch (error) {
+        case platform::URLError::BadAddress:
+            reason = "the request's address can't be read";
+            break;
+    }
+    GErrorPtr failure(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT, reason));
     webkit_uri_scheme_request_finish_error(request_.get(), failure.get());
 }
 

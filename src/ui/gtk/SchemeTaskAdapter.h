@@ -28,7 +28,7 @@ class SchemeTaskAdapter final : public platform::URLSchemeTask {
     void didReceiveData(platform::ByteSlice body) override;
     void didReceiveFileData(UniqueFd file, std::uint64_t offset, std::uint64_t length) override;
     void didFinish() override;
-    void didFailWithError(const platform::URLError& error) override;
+    void didFailWithError(platform::URLError error) override;
 
   private:
     GObjectRef<WebKitURISchemeRequest> request_;

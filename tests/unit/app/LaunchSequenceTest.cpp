@@ -33,7 +33,7 @@ TEST(LaunchSequence, BuildsTheWindowAroundTheHiddenWebViewAndLoadsTheStartPage) 
 TEST(LaunchSequence, NormalLaunchCentresOnThePointerScreenAndTakesTheFocus) {
     testing::LaunchedApp app;
     EXPECT_FALSE(app.platform.fakeApplication.prohibited);
-    EXPECT_TRUE(app.window().madeKey);
+    EXPECT_TRUE(app.window().presented);
     EXPECT_EQ(app.window().centerCalls, 1);  // no screens on the fake: the platform centres
 }
 
@@ -42,7 +42,7 @@ TEST(LaunchSequence, AnyShellOptionMeansAutomation) {
     testing::LaunchedApp app(testing::Options{{"ShellLog", "no"}});
     EXPECT_TRUE(app.platform.fakeApplication.prohibited);
     EXPECT_TRUE(app.window().shown);
-    EXPECT_FALSE(app.window().madeKey);
+    EXPECT_FALSE(app.window().presented);
     EXPECT_EQ(app.window().currentFrame.origin, (Point{2000, 0}));
     EXPECT_FALSE(app.delegate->shell()->logPage());
 }
@@ -78,14 +78,14 @@ TEST(LaunchSequence, TheFirstFinishedLoadIsTheNewBuildsProofOfStarting) {
 
 TEST(LaunchSequence, LaunchingAgainBringsTheWindowToTheFront) {
     testing::LaunchedApp player;
-    player.window().madeKey = false;
+    player.window().presented = false;
     player.delegate->applicationShouldHandleReopen();
-    EXPECT_TRUE(player.window().madeKey);
+    EXPECT_TRUE(player.window().presented);
 
     // An automation run stays in the background whatever happens.
     testing::LaunchedApp automation(testing::Options{{"ShellQuit", "yes"}});
     automation.delegate->applicationShouldHandleReopen();
-    EXPECT_FALSE(automation.window().madeKey);
+    EXPECT_FALSE(automation.window().presented);
 }
 
 TEST(LaunchSequence, TheLastWindowClosingEndsTheApplication) {

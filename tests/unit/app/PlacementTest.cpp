@@ -95,7 +95,7 @@ TEST_F(Placement, OffScreenBeyondTheRightEdgeOfAllScreens) {
         placeOffScreen(shell, screens);
         EXPECT_EQ(native->currentFrame.origin, c.origin);
         EXPECT_TRUE(native->shown);
-        EXPECT_FALSE(native->madeKey);
+        EXPECT_FALSE(native->presented);
     }
 }
 

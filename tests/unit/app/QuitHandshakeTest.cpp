@@ -7,7 +7,6 @@
 namespace qm {
 namespace {
 
-using platform::AlertFirstButtonReturn;
 using platform::TerminateReply;
 
 struct QuitHandshake : ::testing::Test {
@@ -75,7 +74,7 @@ TEST_F(QuitHandshake, AMatchInProgressAsksTheUserWithReturnOnCancel) {
     EXPECT_EQ(checksSent(), 1u);
     EXPECT_FALSE(quitted());
 
-    app.platform.fakeAlerts.respond(0, AlertFirstButtonReturn + 1);  // Cancel
+    app.platform.fakeAlerts.respond(0, 1);  // Cancel
     EXPECT_FALSE(quitted());
     EXPECT_FALSE(app.delegate->quitCheckRunning());
 
@@ -83,7 +82,7 @@ TEST_F(QuitHandshake, AMatchInProgressAsksTheUserWithReturnOnCancel) {
     quit();
     EXPECT_EQ(checksSent(), 2u);
     app.pageAnswers("true");
-    app.platform.fakeAlerts.respond(1, AlertFirstButtonReturn);
+    app.platform.fakeAlerts.respond(1, 0);  // Quit
     EXPECT_TRUE(quitted());
     EXPECT_EQ(checksSent(), 2u);
 }
@@ -128,7 +127,7 @@ TEST_F(QuitHandshake, WhoeverAskedToQuitHearsHowItEnded) {
     app.pageAnswers("true");
     app.platform.fakeApplication.terminate(listen);
     EXPECT_TRUE(heard.empty());
-    app.platform.fakeAlerts.respond(0, AlertFirstButtonReturn + 1);
+    app.platform.fakeAlerts.respond(0, 1);  // Cancel
     EXPECT_EQ(heard, (std::vector{TerminationOutcome::Cancelled, TerminationOutcome::Cancelled}));
 
     // No match: the next request quits, and hears it just before the main loop ends.

@@ -60,7 +60,7 @@ class RecordingTask final : public platform::URLSchemeTask {
         fileRanges.push_back({std::move(file), offset, length});
     }
     void didFinish() override { calls.push_back("finish"); }
-    void didFailWithError(const URLError& e) override {
+    void didFailWithError(URLError e) override {
         calls.push_back("fail");
         error = e;
     }
@@ -177,15 +177,13 @@ class SchemeTree : public ::testing::Test {
     ServedFile::Access access = ServedFile::Access::Map;
 };
 
-TEST_F(SchemeTree, RequestWithoutURLFailsWithBadURLAndNothingElse) {
+TEST_F(SchemeTree, RequestWithoutURLFailsWithABadAddressAndNothingElse) {
     GameSchemeHandler handler(root.string(), types);
     RecordingTask task(std::nullopt, "/index.html");
     handler.startURLSchemeTask(task);
 
     EXPECT_EQ(task.calls, std::vector<std::string>{"fail"});
-    ASSERT_TRUE(task.error);
-    EXPECT_EQ(task.error->domain, "NSURLErrorDomain");
-    EXPECT_EQ(task.error->code, -1000);
+    EXPECT_EQ(task.error, URLError::BadAddress);
 }
 
 struct PathCase {

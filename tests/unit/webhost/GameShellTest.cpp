@@ -472,13 +472,15 @@ TEST_F(Shell, DialogsAreSheetsOnTheWindowOrApplicationModal) {
     EXPECT_EQ(platform.fakeAlerts.shown[0].alert.messageText, "Hi");
     ASSERT_EQ(platform.fakeAlerts.shown[0].alert.buttons.size(), 1u);
     EXPECT_EQ(platform.fakeAlerts.shown[0].alert.buttons[0].title, "OK");
-    platform.fakeAlerts.respond(0, AlertNoButtonReturn);
+    platform.fakeAlerts.respond(0, std::nullopt);
     EXPECT_TRUE(alertClosed);
 
     auto window = std::make_shared<fake::FakeWindow>();
     webView().hostWindow = window;
     std::vector<bool> answers;
-    for (int response : {AlertFirstButtonReturn, AlertFirstButtonReturn + 1, AlertNoButtonReturn}) {
+    // OK, Cancel, and closed without a button.
+    for (platform::AlertResponse response :
+         {platform::AlertResponse(0), platform::AlertResponse(1), platform::AlertResponse()}) {
         shell->runJavaScriptConfirmPanel("Sure?", [&](bool ok) { answers.push_back(ok); });
         auto& shown = platform.fakeAlerts.shown.back();
         EXPECT_EQ(shown.sheetWindow, window.get());
