@@ -1,9 +1,9 @@
 #include "app/AppDelegate.h"
 
-#include "app/LaunchOptions.h"
 #include "app/ShellWindow.h"
 #include "automation/TestHooks.h"
 #include "common/Diagnostics.h"
+#include "common/LaunchOptions.h"
 #include "menus/Menus.h"
 #include "platform/Platform.h"
 #include "updates/Updater.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/LaunchOptions.h"
+#include "common/LaunchOptions.h"
 
 namespace qm {
 

@@ -5,8 +5,8 @@
 
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
-#include "app/LaunchOptions.h"
 #include "common/Diagnostics.h"
+#include "common/LaunchOptions.h"
 #include "platform/Platform.h"
 
 namespace qm {

@@ -10,9 +10,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/LaunchOptions.h"
 #include "common/AtomicFile.h"
 #include "common/JsonText.h"
+#include "common/LaunchOptions.h"
 #include "common/Text.h"
 #include "common/TextFile.h"
 #include "platform/Platform.h"

@@ -1,6 +1,6 @@
 #include "updates/Updater.h"
 
-#include "app/LaunchOptions.h"
+#include "common/LaunchOptions.h"
 #include "menus/MenuItem.h"
 #include "platform/Platform.h"
 

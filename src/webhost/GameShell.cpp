@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/LaunchOptions.h"
 #include "common/Diagnostics.h"
+#include "common/LaunchOptions.h"
 #include "common/Text.h"
 #include "common/TextFile.h"
 #include "platform/Platform.h"

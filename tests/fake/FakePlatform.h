@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/TerminationRequests.h"
 #include "platform/Platform.h"
+#include "platform/TerminationRequests.h"
 
 namespace qm::fake {
 

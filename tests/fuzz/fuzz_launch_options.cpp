@@ -12,8 +12,8 @@
 
 #include "FuzzCheck.h"
 #include "app/CommandLine.h"
-#include "app/LaunchOptions.h"
 #include "automation/TestHooks.h"
+#include "common/LaunchOptions.h"
 
 namespace {
 

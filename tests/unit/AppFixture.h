@@ -4,7 +4,7 @@
 
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
-#include "app/LaunchOptions.h"
+#include "common/LaunchOptions.h"
 #include "fake/FakePlatform.h"
 
 namespace qm::testing {

@@ -7,8 +7,8 @@
 
 #include <gtk/gtk.h>
 
-#include "app/TerminationRequests.h"
 #include "platform/Application.h"
+#include "platform/TerminationRequests.h"
 #include "ui/gtk/Holders.h"
 #include "ui/gtk/SignalConnection.h"
 #include "ui/gtk/StandardActionResponder.h"

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/LaunchOptions.h"
+#include "common/LaunchOptions.h"
 #include "fake/FakePlatform.h"
 #include "webhost/GameShell.h"
 #include "webhost/GameShellHost.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/LaunchOptions.h"
+#include "common/LaunchOptions.h"
 
 namespace qm {
 namespace {

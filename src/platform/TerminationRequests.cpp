@@ -1,4 +1,4 @@
-#include "app/TerminationRequests.h"
+#include "platform/TerminationRequests.h"
 
 #include <utility>
 
