@@ -27,7 +27,7 @@ gate() {  # name, command…
 mapfile -t cxx < <(git ls-files '*.cpp' '*.h')
 gate "clang-format" clang-format --dry-run -Werror "${cxx[@]}"
 
-mapfile -t core < <(git ls-files 'src/*.cpp' | grep -Ev '^src/(ui/|updates/engine/|app/main\.cpp$)')
+mapfile -t core < <(git ls-files 'src/*.cpp' | grep -Ev '^src/(ui/|updates/engine/)')
 # GCC's own warning options in the compile commands mean nothing to clang.
 tidy() {
   local output status=0
