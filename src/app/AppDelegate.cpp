@@ -58,8 +58,8 @@ void AppDelegate::applicationWillFinishLaunching() {
             };
         }
     }
-    platform_.application().setMainMenu(
-        menus::Menus::makeMainMenu(applicationName(), sink, *updater_, developer));
+    platform_.application().setMainMenu(menus::Menus::makeMainMenu(
+        applicationName(), sink, updater_->makeCheckForUpdatesItem(), developer));
 }
 
 void AppDelegate::sendMenuCommand(const std::string& command,

@@ -4,7 +4,6 @@
 #include <span>
 
 #include "menus/RadioGroup.h"
-#include "updates/Updater.h"
 
 namespace qm::menus {
 
@@ -20,7 +19,7 @@ struct Row {
         Option,    // flips its own mark, then sends it
         Separator,
         Difficulty,  // the "Difficulty" holder and its radio group of levels
-        Updates,     // "Check for Updates…", made by the Updater
+        Updates,     // "Check for Updates…", the item the updater made
         Services,    // the empty "Services" menu
         Developer,   // a developer's session's items; nothing in a player's run
     };
@@ -128,7 +127,7 @@ constexpr std::size_t initialLevel = 2;
 struct Builder {
     const std::string& applicationName;
     const MenuCommandSink& sink;
-    Updater& updater;
+    const std::shared_ptr<MenuItem>& checkForUpdates;
     const std::optional<DeveloperCommands>& developer;
 
     std::string title(const Row& row) const {
@@ -161,7 +160,7 @@ struct Builder {
                 items.push_back(difficultyHolder());
                 return;
             case Kind::Updates:
-                items.push_back(updater.makeCheckForUpdatesItem());
+                items.push_back(checkForUpdates);
                 return;
             case Kind::Services:
                 items.push_back(Menus::makeServicesItem());
@@ -232,9 +231,10 @@ std::shared_ptr<MenuItem> Menus::standardItem(const std::string& title, Standard
 }
 
 std::shared_ptr<Menu> Menus::makeMainMenu(const std::string& applicationName,
-                                          const MenuCommandSink& sink, Updater& updater,
+                                          const MenuCommandSink& sink,
+                                          const std::shared_ptr<MenuItem>& checkForUpdates,
                                           const std::optional<DeveloperCommands>& developer) {
-    Builder builder{applicationName, sink, updater, developer};
+    Builder builder{applicationName, sink, checkForUpdates, developer};
     auto mainMenu = std::make_shared<Menu>();
     for (const MenuTable& table : menuBar) {
         std::vector<std::shared_ptr<MenuItem>> items;

@@ -12,9 +12,7 @@
 #include "menus/MenuCommandSink.h"
 #include "menus/StandardAction.h"
 
-namespace qm {
-class Updater;
-}
+namespace qm {}
 
 namespace qm::menus {
 
@@ -31,9 +29,11 @@ class Menus {
   public:
     // The seven menus, in order: the application menu, File, Edit, Options, View, Window
     // and Help. The application menu's title, and the items that name the application ("Quit
-    // Quillmere"), carry `applicationName`. Nothing is sent to the page while building.
+    // Quillmere"), carry `applicationName`. "Check for Updates…" is the item the updater made
+    // (`checkForUpdates`). Nothing is sent to the page while building.
     static std::shared_ptr<Menu> makeMainMenu(
-        const std::string& applicationName, const MenuCommandSink& sink, Updater& updater,
+        const std::string& applicationName, const MenuCommandSink& sink,
+        const std::shared_ptr<MenuItem>& checkForUpdates,
         const std::optional<DeveloperCommands>& developer = std::nullopt);
 
     // An item with no target of its own, which sends a standard action.
