@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include "common/ApplicationFolder.h"
+
 namespace qm {
 
 namespace {
@@ -75,15 +77,16 @@ std::vector<std::string> CommandLine::relaunchArguments() const {
     return relaunch;
 }
 
-std::string CommandLine::usage(const std::string& program) {
+std::string CommandLine::usage(const std::string& program, const std::string& summary) {
+    // The game's own line, as its desktop entry has it; a listing that can't be read says nothing.
+    std::string about = summary.empty() ? std::string() : summary + ".\n\n";
     return "Usage: " + program +
            " [--web-folder DIR [--watch]] [--inspector] [-ShellKey value ...]\n"
            "       " +
            program +
            " --help | --version\n"
-           "\n"
-           "The card game, in its own window.\n"
-           "\n"
+           "\n" +
+           about +
            "Options for the game's developers:\n"
            "  --web-folder DIR  serve the game from DIR, a working copy, instead of the\n"
            "                    installed one; F5 and Ctrl+R reload the page\n"
@@ -104,7 +107,9 @@ std::string CommandLine::usage(const std::string& program) {
            "  -ShellLog yes          echo page messages and the page's console\n"
            "  -ShellCheckForUpdates yes  check for updates now\n"
            "\n"
-           "See the manual page quillmere(1) for the exit statuses, files and environment.\n";
+           "See the manual page " +
+           std::string(ApplicationFolder::programName()) +
+           "(1) for the exit statuses, files and environment.\n";
 }
 
 }  // namespace qm

@@ -49,8 +49,8 @@ struct CommandLine {
     // than handing its launch to this one.
     std::vector<std::string> relaunchArguments() const;
 
-    // The text of --help; `program` is how the program was called.
-    static std::string usage(const std::string& program);
+    // The text of --help; `program` is how the program was called, `summary` the game's line.
+    static std::string usage(const std::string& program, const std::string& summary);
 
     // The exit statuses, as the manual page lists them.
     static constexpr int exitSuccess = 0;

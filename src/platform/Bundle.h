@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "common/GameListing.h"
 #include "common/InformationDictionary.h"
 
 namespace qm::platform {
@@ -17,6 +18,8 @@ class Bundle {
     virtual std::optional<std::string> pathForResource(const std::string& name,
                                                        const std::string& extension) const = 0;
     virtual const InformationDictionary& infoDictionary() const = 0;
+    // What the game says about itself: its summary, licence, home page and developer.
+    virtual const GameListing& listing() const = 0;
 };
 
 }  // namespace qm::platform

@@ -148,10 +148,12 @@ class FakeBundle final : public Bundle {
     std::optional<std::string> pathForResource(const std::string& name,
                                                const std::string& extension) const override;
     const InformationDictionary& infoDictionary() const override { return info; }
+    const GameListing& listing() const override { return gameListing; }
 
     std::string folder = "/fake/share/quillmere";
     std::map<std::string, std::string> resources;  // "web", "bridge.js" → path
     InformationDictionary info;
+    GameListing gameListing;
 };
 
 class FakeOutput final : public StandardOutput {

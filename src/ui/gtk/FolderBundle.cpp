@@ -16,9 +16,12 @@ namespace fs = std::filesystem;
 FolderBundle::FolderBundle(std::string resourcePath)
     : resourcePath_(std::move(resourcePath)),
       info_(InformationDictionary::load(
-          (fs::path(resourcePath_) / ApplicationFolder::informationDictionary).string())) {
-    if (info_.problem) {
-        Diagnostics::print("ignoring " + *info_.problem);
+          (fs::path(resourcePath_) / ApplicationFolder::informationDictionary).string())),
+      listing_(GameListing::load((fs::path(resourcePath_) / ApplicationFolder::listing).string())) {
+    for (const auto* problem : {&info_.problem, &listing_.problem}) {
+        if (*problem) {
+            Diagnostics::print("ignoring " + **problem);
+        }
     }
 }
 

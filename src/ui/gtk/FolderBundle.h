@@ -7,8 +7,8 @@ namespace qm::gtk {
 // The application folder's resources: <folder>/share/quillmere beside <folder>/bin/quillmere.
 class FolderBundle final : public platform::Bundle {
   public:
-    // Reads the information dictionary; a damaged one is reported in one line on standard error
-    // and the program goes on with the defaults.
+    // Reads the information dictionary and the listing; a damaged one is reported in one line on
+    // standard error and the program goes on with the defaults.
     explicit FolderBundle(std::string resourcePath);
 
     // The resources of the running executable, found from its real path.
@@ -18,10 +18,12 @@ class FolderBundle final : public platform::Bundle {
     std::optional<std::string> pathForResource(const std::string& name,
                                                const std::string& extension) const override;
     const InformationDictionary& infoDictionary() const override { return info_; }
+    const GameListing& listing() const override { return listing_; }
 
   private:
     std::string resourcePath_;
     InformationDictionary info_;
+    GameListing listing_;
 };
 
 }  // namespace qm::gtk

@@ -6,6 +6,7 @@
 
 #include "platform/Bundle.h"
 #include "platform/WebView.h"
+#include "ui/gtk/AboutWindow.h"
 #include "ui/gtk/NativeApplication.h"
 #include "ui/gtk/NativeWindow.h"
 
@@ -82,10 +83,7 @@ void StandardActionResponder::perform(StandardAction action) {
 }
 
 void StandardActionResponder::showAbout(NativeWindow* window) {
-    const InformationDictionary& info = bundle_.infoDictionary();
-    gtk_show_about_dialog(window != nullptr ? window->gtkWindow() : nullptr, "program-name",
-                          info.name().c_str(), "version", info.displayVersion().c_str(), "modal",
-                          TRUE, nullptr);
+    AboutWindow::show(window != nullptr ? window->gtkWindow() : nullptr, bundle_);
 }
 
 }  // namespace qm::gtk

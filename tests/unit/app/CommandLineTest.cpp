@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Launcher.h"
+#include "common/ApplicationFolder.h"
 #include "common/Diagnostics.h"
 #include "fake/FakePlatform.h"
 
@@ -78,6 +79,28 @@ TEST(CommandLine, HelpVersionAndMistakesAreAnsweredWithoutStarting) {
 
     EXPECT_FALSE(
         Launcher::answerWithoutRunning(CommandLine::parse({"-ShellQuit", "yes"}), bundle, "q"));
+}
+
+// --help speaks for the game it is: its own line, and the manual page of its own command.
+TEST(CommandLine, HelpSaysWhatTheGameIs) {
+    fake::FakeBundle bundle;
+    bundle.gameListing.values = {{"Summary", "Chess against a patient engine"}};
+    auto help = Launcher::answerWithoutRunning(CommandLine::parse({"--help"}), bundle, "q");
+    ASSERT_TRUE(help);
+    EXPECT_NE(help->standardOutput.find("\n\nChess against a patient engine.\n\n"),
+              std::string::npos);
+    EXPECT_EQ(help->standardOutput.find("card game"), std::string::npos);
+    EXPECT_NE(help->standardOutput.find("manual page " +
+                                        std::string(ApplicationFolder::programName()) + "(1) "),
+              std::string::npos);
+
+    // A listing that can't be read leaves the line out rather than printing an empty one.
+    bundle.gameListing.values = nlohmann::json::object();
+    help = Launcher::answerWithoutRunning(CommandLine::parse({"--help"}), bundle, "q");
+    ASSERT_TRUE(help);
+    EXPECT_EQ(help->standardOutput.find("\n\n\n"), std::string::npos);
+    EXPECT_NE(help->standardOutput.find("--version\n\nOptions for the game's developers:"),
+              std::string::npos);
 }
 
 TEST(CommandLine, OnlyAPlayersLaunchJoinsTheRunningInstance) {
