@@ -128,6 +128,23 @@ function(_qm_texts variable json file key pattern rule)
   set(${variable} "${values}" PARENT_SCOPE)
 endfunction()
 
+# CPack, which writes the package's control file, splits the texts it is given into lines as
+# CMake lists, and a list item runs on past its line from an open [ to the ] that closes it. So
+# each [ of a text that reaches the control file is closed by a ] in the same text, and the
+# description's lines are never broken inside a [ ] (_qm_wrap).
+function(_qm_brackets_close file key value)
+  string(ASCII 6 close)
+  string(REPLACE "]" "${close}" rest "${value}")
+  set(previous "")
+  while(NOT previous STREQUAL rest)
+    set(previous "${rest}")
+    string(REGEX REPLACE "\\[[^[${close}]*${close}" "" rest "${rest}")
+  endwhile()
+  if(rest MATCHES "\\[")
+    _qm_game_error("${file}" "\"${key}\" is \"${value}\": each [ must be closed by a ] in the same text")
+  endif()
+endfunction()
+
 # Text as each generated file needs it. XML: the three characters markup gives meaning to.
 function(_qm_xml variable text)
   string(REPLACE "&" "&amp;" text "${text}")
@@ -224,6 +241,11 @@ endif()
 # ---- desktop.json ----
 _qm_text(QM_SUMMARY "${_qm_listing}" "${QM_LISTING_FILE}" Summary "${_qm_line}"
   "one line without control characters, no article first and no full stop at the end")
+if(QM_SUMMARY MATCHES "\\\\$")
+  # CPack trims the summary, and a \ left at the end would join it to the description's line.
+  _qm_game_error("${QM_LISTING_FILE}" "\"Summary\" is \"${QM_SUMMARY}\": it must not end in \\")
+endif()
+_qm_brackets_close("${QM_LISTING_FILE}" Summary "${QM_SUMMARY}")
 _qm_texts(_qm_paragraphs "${_qm_listing}" "${QM_LISTING_FILE}" Description "${_qm_line}"
   "paragraphs, each one text without line breaks or other control characters")
 if(NOT _qm_paragraphs)
@@ -247,14 +269,26 @@ _qm_text(QM_HOMEPAGE_URL "${_qm_listing}" "${QM_LISTING_FILE}" Homepage
   "the https address of the game's site: one line without blanks, \", <, > or \\, and no / at the end")
 _qm_text(QM_LICENSE "${_qm_listing}" "${QM_LISTING_FILE}" License "^[A-Za-z0-9.+-]+$"
   "an SPDX licence id (MIT, GPL-3.0-or-later) or LicenseRef-<name> for the studio's own")
-# Debian's maintainer field is "name <address>", and has no way to quote < or > in the name.
+# Debian's maintainer field is "name <address>": it has no way to quote < or > in the name, and
+# reads a , as the end of one maintainer and the start of another.
 _qm_text(QM_VENDOR "${_qm_listing}" "${QM_LISTING_FILE}" Developer
-  "^[A-Za-z0-9][^<>${_qm_controls}]*$"
-  "the studio's name: one line beginning with a letter or a digit, without <, > or control characters")
+  "^[A-Za-z0-9][^<>,${_qm_controls}]*$"
+  "the studio's name: one line beginning with a letter or a digit, without <, >, \",\" or control characters")
+_qm_brackets_close("${QM_LISTING_FILE}" Developer "${QM_VENDOR}")
+_qm_brackets_close("${QM_LISTING_FILE}" Homepage "${QM_HOMEPAGE_URL}")
 _qm_text(QM_CONTACT_ADDRESS "${_qm_listing}" "${QM_LISTING_FILE}" Contact
   "^[^ @<>,\"\\\\${_qm_controls}]+@[^ @<>,\"\\\\${_qm_controls}]+$"
   "the mail address that answers for the package (name@example.com)")
 set(QM_CONTACT "${QM_VENDOR} <${QM_CONTACT_ADDRESS}>")
+# Debian's maintainer fields and the changelog's trailer read "name <address>" as a mail address
+# does, where . @ [ ] and the like in a name need quotes, and \ and " inside them a \ first.
+set(QM_CONTACT_DEBIAN "${QM_CONTACT}")
+if(QM_VENDOR MATCHES "[][()<>@,;:\\\\\".]")
+  string(REPLACE "\\" "\\\\" _qm_quoted "${QM_VENDOR}")
+  string(REPLACE "\"" "\\\"" _qm_quoted "${_qm_quoted}")
+  set(QM_CONTACT_DEBIAN "\"${_qm_quoted}\" <${QM_CONTACT_ADDRESS}>")
+  unset(_qm_quoted)
+endif()
 _qm_texts(QM_CONTROLS "${_qm_listing}" "${QM_LISTING_FILE}" Controls
   "^(pointing|keyboard|console|tablet|touch|gamepad|tv-remote|voice|vision)$"
   "the AppStream controls the game supports (pointing, keyboard, touch, gamepad …)")
@@ -328,28 +362,48 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QM_SCREENSHOT_F
 # Debian wants a package's description. The metainfo makes each paragraph a <p>, the manual page
 # a paragraph of its own.
 function(_qm_wrap variable text)
-  # Words are split on blanks only: a ; of the text is kept out of CMake's list.
+  # Words are split on blanks only: what CMake's lists give a meaning to (; and \ before it,
+  # and the brackets within which ; splits nothing) is kept out of the list.
   string(STRIP "${text}" text)
   string(ASCII 1 semicolon)
+  string(ASCII 3 backslash)
+  string(ASCII 4 open)
+  string(ASCII 5 close)
   string(REPLACE ";" "${semicolon}" text "${text}")
+  string(REPLACE "\\" "${backslash}" text "${text}")
+  string(REPLACE "[" "${open}" text "${text}")
+  string(REPLACE "]" "${close}" text "${text}")
   string(REGEX REPLACE "[ \t]+" ";" words "${text}")
   set(wrapped "")
   set(line "")
+  set(depth 0)
   foreach(word IN LISTS words)
     if(line STREQUAL "")
       set(line "${word}")
     else()
       string(LENGTH "${line} ${word}" length)
-      if(length GREATER 76)
+      if(length GREATER 76 AND depth EQUAL 0)
         string(APPEND wrapped "${line}\n")
         set(line "${word}")
       else()
         set(line "${line} ${word}")
       endif()
     endif()
+    # How deep in [ ] the text is after this word, counted as CMake's lists count it.
+    string(REGEX MATCHALL "[${open}${close}]" brackets "${word}")
+    foreach(bracket IN LISTS brackets)
+      if(bracket STREQUAL "${open}")
+        math(EXPR depth "${depth} + 1")
+      elseif(depth GREATER 0)
+        math(EXPR depth "${depth} - 1")
+      endif()
+    endforeach()
   endforeach()
   string(APPEND wrapped "${line}")
   string(REPLACE "${semicolon}" ";" wrapped "${wrapped}")
+  string(REPLACE "${backslash}" "\\" wrapped "${wrapped}")
+  string(REPLACE "${open}" "[" wrapped "${wrapped}")
+  string(REPLACE "${close}" "]" wrapped "${wrapped}")
   set(${variable} "${wrapped}" PARENT_SCOPE)
 endfunction()
 # The paragraphs of a list of texts, one at a time, without passing them through a CMake list
@@ -368,6 +422,9 @@ function(_qm_paragraphs_of variable json key)
   endforeach()
   set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
+foreach(paragraph IN LISTS _qm_paragraphs)
+  _qm_brackets_close("${QM_LISTING_FILE}" Description "${paragraph}")
+endforeach()
 _qm_paragraphs_of(QM_DESCRIPTION "${_qm_listing}" Description)
 # The manual page describes the program to someone at a terminal; it may say that in words of
 # its own, and says the description otherwise.
@@ -484,11 +541,9 @@ foreach(row IN LISTS _qm_common_licenses)
   if(later)
     string(APPEND terms ", or (at your option) any later version")
   endif()
-  set(QM_LICENSE_DEBIAN
-    " The game is distributed under the terms of ${terms}.\n .\n"
-    " On Debian systems, the complete text of ${title} can be found in\n"
-    " \"/usr/share/common-licenses/${debian}\".")
-  string(JOIN "" QM_LICENSE_DEBIAN ${QM_LICENSE_DEBIAN})
+  _qm_wrap(notice "The game is distributed under the terms of ${terms}.")
+  _qm_wrap(where "On Debian systems, the complete text of ${title} can be found in \"/usr/share/common-licenses/${debian}\".")
+  _qm_debian_text(QM_LICENSE_DEBIAN "${notice}\n\n${where}")
   break()
 endforeach()
 
