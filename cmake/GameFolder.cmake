@@ -214,6 +214,8 @@ _qm_text(QM_RELEASE_DATE "${_qm_info}" "${QM_INFO_FILE}" ReleaseDate
 string(JSON _qm_feed_type ERROR_VARIABLE _qm_no_feed TYPE "${_qm_info}" UpdateFeedURL)
 string(JSON _qm_key_type ERROR_VARIABLE _qm_no_key TYPE "${_qm_info}" UpdatePublicKey)
 if(NOT _qm_no_feed OR NOT _qm_no_key)
+  # 32 bytes are 43 base64 digits, the last holding 2 bits, then one =.
+  string(REPEAT "[A-Za-z0-9+/]" 42 _qm_base64)
   if(_qm_no_feed OR _qm_no_key)
     _qm_game_error("${QM_INFO_FILE}" "\"UpdateFeedURL\" and \"UpdatePublicKey\" come together: give both (scripts/release.sh key prints them) or neither")
   endif()
@@ -221,13 +223,14 @@ if(NOT _qm_no_feed OR NOT _qm_no_key)
     "^https://[^/ \"<>\\\\${_qm_controls}]+/[^ \"<>\\\\${_qm_controls}]*$"
     "the https address of the signed feed (https://games.example.com/my-game/feed.json); the updater fetches nothing over plain http")
   _qm_text(QM_UPDATE_PUBLIC_KEY "${_qm_info}" "${QM_INFO_FILE}" UpdatePublicKey
-    "^[A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][A-Za-z0-9+/][AEIMQUYcgkosw048]=$"
+    "^${_qm_base64}[AEIMQUYcgkosw048]=$"
     "the base64 of a 32-byte Ed25519 public key, 44 characters ending in = (scripts/release.sh public-key prints it)")
 endif()
 unset(_qm_feed_type)
 unset(_qm_key_type)
 unset(_qm_no_feed)
 unset(_qm_no_key)
+unset(_qm_base64)
 
 # The program's file name: the command, the data folder, the manual page and the package. It is
 # the name in lower case, blanks and _ made -, as Debian's package names want it.
@@ -422,7 +425,10 @@ function(_qm_paragraphs_of variable json key)
   endforeach()
   set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
-foreach(paragraph IN LISTS _qm_paragraphs)
+string(JSON _qm_count LENGTH "${_qm_listing}" Description)
+math(EXPR _qm_last "${_qm_count} - 1")
+foreach(index RANGE ${_qm_last})
+  string(JSON paragraph GET "${_qm_listing}" Description ${index})
   _qm_brackets_close("${QM_LISTING_FILE}" Description "${paragraph}")
 endforeach()
 _qm_paragraphs_of(QM_DESCRIPTION "${_qm_listing}" Description)

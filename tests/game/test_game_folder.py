@@ -109,6 +109,8 @@ class GameFolder(unittest.TestCase):
              "must not end in"),
             ("an unclosed bracket", listing(Summary="Cards [beta"), "desktop.json",
              "closed by a ]"),
+            ("an unclosed bracket closed in the next paragraph",
+             listing(Description=["Cards; [beta", "closed] here"]), "desktop.json", "closed by a ]"),
             ("info.json that is not JSON", write("info.json", b'{\n  "Name": "x",\n  "Id": \n}\n'),
              "info.json:4:1", "line 4, column 1"),
             ("desktop.json that is not JSON", write("desktop.json", b'{"Summary": "x",,}'),
