@@ -5,7 +5,7 @@
 #                         program reads the same file at run time
 #   <game>/desktop.json   what desktops and software centres show: summary, description,
 #                         categories, keywords, homepage, licence, developer, screenshots, content
-#                         rating
+#                         rating, and optionally the manual page's own description
 #   <game>/LICENSE        the licence's text, for the package's copyright file
 #   <game>/icon.svg       the application's icon
 #   <game>/web/           the page, with web/index.html its start
