@@ -12,8 +12,14 @@
 #                                       in a build folder of its own (build-package-<command>);
 #                                       all the packages are then installed together, run side by
 #                                       side, and purged together
+#   check-package.sh --help             prints this
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [[ ${1:-} == --help || ${1:-} == -h ]]; then
+  sed -n '2,/^set -euo/p' "$0" | sed '$d' | sed 's/^# \{0,1\}//'
+  exit 0
+fi
 
 if [[ $(id -u) -ne 0 ]]; then
   exec sudo --non-interactive \
@@ -139,6 +145,33 @@ check_package() {  # the .deb
   else
     pass "$package contents: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB, only the application's files"
   fi
+  # The control file holds the folder's texts as they are, and no field they could have added.
+  local cache game fields expected_fields
+  cache=$(dirname "$deb")/CMakeCache.txt
+  game=$(sed -n 's/^QM_GAME:[A-Z]*=//p' "$cache")
+  fields=$(dpkg-deb --field "$deb" | sed -n 's/^\([^ :][^:]*\):.*/\1/p' | sort | tr '\n' ' ')
+  expected_fields="Architecture Depends Description Homepage Installed-Size Maintainer Package Priority Section Version "
+  if [[ $fields != "$expected_fields" ]]; then
+    fail "$package control: fields $fields instead of $expected_fields"
+  elif ! python3 - "$game/desktop.json" "$(dpkg-deb --field "$deb" Homepage)" \
+    "$(dpkg-deb --field "$deb" Description | head -n 1)" <<'PYTHON'; then
+import json, sys
+listing = json.load(open(sys.argv[1]))
+sys.exit(0 if [listing["Homepage"], listing["Summary"]] == sys.argv[2:] else 1)
+PYTHON
+    fail "$package control: Homepage or the summary differ from $game/desktop.json"
+  else
+    pass "$package control: the fields Debian expects, the homepage and summary as $game/desktop.json has them"
+  fi
+  # The game's licence for the package, the shell's own MIT licence for the shell's files.
+  local copyright=$staged/usr/share/doc/$package/copyright
+  if grep -q "^Files: usr/bin/$package usr/share/$package/bridge.js\$" "$copyright" &&
+    [[ $(grep -c '^License: ' "$copyright") -eq 2 ]] && grep -q '^License: MIT$' "$copyright"; then
+    pass "$package copyright: the game's licence ($(grep -m 1 '^License: ' "$copyright" | cut -d' ' -f2)) and the shell's MIT licence for its files"
+  else
+    fail "$package copyright: the game's licence and the shell's MIT paragraph are not both there"
+  fi
+
   if file "$staged/usr/bin/$package" | grep -q ", stripped"; then
     pass "$package contents: usr/bin/$package is stripped"
   else

@@ -31,8 +31,8 @@ test_packages=(
   dbus-daemon
   # The accessibility bus and a screen reader's view of it, for the accessibility tests.
   at-spi2-core python3-pyatspi
-  # Checking the desktop entry, the metainfo and the Debian package.
-  desktop-file-utils appstream lintian dpkg-dev file
+  # Checking the desktop entry, the metainfo, the manual page and the Debian package.
+  desktop-file-utils appstream lintian dpkg-dev file man-db groff-base
   # The form gates: the layout and lint of the C++, the scripts and the Python.
   clang-format clang-tidy shellcheck flake8
   # TypeScript, from the npm registry, checks the page module's type declarations.

@@ -50,8 +50,9 @@ step "The key end-to-end tests on a headless Wayland compositor, with no X serve
 
 step "Release build with GCC: the Debian package and its checks"
 # docs/example is a second game: packed and checked the same way, then installed, run side by
-# side with Quillmere and purged with it.
-QM_PACKAGE_BUILD=build-release QM_PACKAGE_GAMES=docs/example \
+# side with Quillmere and purged with it. tests/game/gpl-game is a third, GPL-3.0-or-later, whose
+# texts hold every character the package's files give a meaning to: lintian passes it too.
+QM_PACKAGE_BUILD=build-release QM_PACKAGE_GAMES="docs/example tests/game/gpl-game" \
     scripts/check-package.sh -DQM_WERROR=ON -DQM_BUILD_TESTS=ON
 ctest --test-dir build-release --output-on-failure -L "unit|updates|desktop"
 

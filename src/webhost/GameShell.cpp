@@ -35,8 +35,8 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
 
     std::optional<std::string> web = bundle.pathForResource("web", "");
     std::string lookedFor = bundle.resourcePath() + "/web";
+    std::error_code error;
     if (host.webFolder) {
-        std::error_code error;
         bool isFolder = std::filesystem::is_directory(*host.webFolder, error);
         web = isFolder ? host.webFolder : std::nullopt;
         lookedFor = *host.webFolder;
@@ -44,6 +44,12 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
     if (!web) {
         // Without its game files the program has nothing to show; say where they were looked for.
         return Failure{"the game files folder is missing: " + lookedFor};
+    }
+    if (host.webFolder &&
+        !std::filesystem::is_regular_file(std::filesystem::path(*web) / startFile, error)) {
+        // A working copy without its start page would show only an error page.
+        return Failure{"the web folder has no " + std::string(startFile) +
+                       ", the page's start: " + *web};
     }
 
     platform::WebViewConfiguration configuration;

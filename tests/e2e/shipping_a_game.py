@@ -64,6 +64,9 @@ class ShippingAGame(unittest.TestCase):
             "NO_AT_BRIDGE": "1", "GTK_A11Y": "none",
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(xdg, "runtime", "no-bus"),
         })
+        # The release's builds are made under the studio's home; the compiler cache finds them
+        # again from one run to the next when paths are taken relative to it.
+        env["CCACHE_BASEDIR"] = self.home
         env.pop("WAYLAND_DISPLAY", None)
         env.update(self.server.environment())
         return env
@@ -85,7 +88,8 @@ class ShippingAGame(unittest.TestCase):
 
     def test_the_page_takes_a_game_from_its_folder_to_an_updating_install(self):
         output = self.run_document()
-        self.assertIn('shell: eval "Example Game"', output)  # the page run from its folder
+        # The page run from its folder by the game's own program, after its modules have run.
+        self.assertIn('shell: eval ["Example Game","linux"]', output)
         self.assertIn("1.0.0 (1)", output)  # version 1 installed from its archive
 
         installed = os.path.join(self.home, "Games", "my-game")

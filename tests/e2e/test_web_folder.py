@@ -176,6 +176,18 @@ class WebFolder(AppTestCase):
                 ours = [line for line in stderr.splitlines() if line.startswith("quillmere")]
                 self.assertEqual(ours, ["quillmere: the game files folder is missing: " + path])
 
+        with self.subTest("a folder without index.html"):
+            path = os.path.join(self.app.root, "no-start-page")
+            os.makedirs(path)
+            with open(os.path.join(path, "game.js"), "w") as script:
+                script.write("// the start page is missing\n")
+            code, lines, stderr = self.app.run({}, timeout=20, arguments=["--web-folder", path])
+            self.assertEqual(code, 1, stderr)
+            self.assertEqual(lines, [])
+            ours = [line for line in stderr.splitlines() if line.startswith("quillmere")]
+            self.assertEqual(ours, ["quillmere: the web folder has no index.html, the page's start: "
+                                    + path])
+
     def test_a_large_file_is_served_in_pieces(self):
         # Sparse: half a gigabyte that costs no disk.
         with open(os.path.join(self.folder, "big.bin"), "wb") as big:

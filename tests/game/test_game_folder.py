@@ -30,7 +30,8 @@ def edit_json(path, **entries):
 
 class GameFolder(unittest.TestCase):
     def test_the_shipped_folders_pass(self):
-        for folder in (os.path.join(SOURCE, "games", "quillmere"), EXAMPLE):
+        for folder in (os.path.join(SOURCE, "games", "quillmere"), EXAMPLE,
+                       os.path.join(SOURCE, "tests", "game", "gpl-game")):
             status, said = check(folder)
             self.assertEqual(status, 0, said)
 
@@ -81,6 +82,54 @@ class GameFolder(unittest.TestCase):
                                    "Caption": "Outside"}]),
              "desktop.json", "inside the game folder"),
             ("no licence text", remove("LICENSE"), "LICENSE", "missing"),
+            # A line break would start a field of its own in the package's control file.
+            ("a homepage with a line break",
+             listing(Homepage="https://games.example.com/x\nConflicts: xdotool"), "desktop.json",
+             '"Homepage"'),
+            ("a summary with a line break", listing(Summary="Cards\nConflicts: xdotool"),
+             "desktop.json", '"Summary"'),
+            ("a summary with a tab", listing(Summary="Cards\tfor two"), "desktop.json", '"Summary"'),
+            ("a generic name with an escape", listing(GenericName="Card \x1b[31mGame"),
+             "desktop.json", '"GenericName"'),
+            ("a developer with a carriage return", listing(Developer="Studio\rLtd"),
+             "desktop.json", '"Developer"'),
+            ("a developer with a comma", listing(Developer="Studio, Ltd"), "desktop.json",
+             '"Developer"'),
+            ("a contact with a line break", listing(Contact="games@example.com\nX: y"),
+             "desktop.json", '"Contact"'),
+            ("a paragraph with a line break", listing(Description=["One.\nTwo."]), "desktop.json",
+             '"Description"'),
+            ("a keyword with a delete", listing(Keywords=["cards\x7f"]), "desktop.json",
+             '"Keywords"'),
+            ("a caption with a line break",
+             listing(Screenshots=[{"Image": "screenshots/example.png", "Caption": "A\nB"}]),
+             "desktop.json", "Caption"),
+            ("a summary that is blank", listing(Summary="   "), "desktop.json", '"Summary"'),
+            ("a summary ending in a backslash", listing(Summary="Cards \\"), "desktop.json",
+             "must not end in"),
+            ("an unclosed bracket", listing(Summary="Cards [beta"), "desktop.json",
+             "closed by a ]"),
+            ("an unclosed bracket closed in the next paragraph",
+             listing(Description=["Cards; [beta", "closed] here"]), "desktop.json", "closed by a ]"),
+            ("info.json that is not JSON", write("info.json", b'{\n  "Name": "x",\n  "Id": \n}\n'),
+             "info.json:4:1", "line 4, column 1"),
+            ("desktop.json that is not JSON", write("desktop.json", b'{"Summary": "x",,}'),
+             "desktop.json:1:", "not JSON"),
+            ("an icon rsvg-convert can't draw",
+             write("icon.svg", b'<svg xmlns="http://www.w3.org/2000/svg"><rect'), "icon.svg",
+             "can't draw"),
+            ("a feed over http", info(UpdateFeedURL="http://games.example.com/feed.json",
+                                      UpdatePublicKey="gKSKMOFcTPsKwiAXUBB4el7Y4Uvd6Jnu2xD0/PHu6xw="),
+             "info.json", "plain http"),
+            ("a public key that is not one",
+             info(UpdateFeedURL="https://games.example.com/feed.json", UpdatePublicKey="c2VjcmV0"),
+             "info.json", "32-byte Ed25519"),
+            ("a public key that is 33 bytes",
+             info(UpdateFeedURL="https://games.example.com/feed.json",
+                  UpdatePublicKey="gKSKMOFcTPsKwiAXUBB4el7Y4Uvd6Jnu2xD0/PHu6xwA"),
+             "info.json", "32-byte Ed25519"),
+            ("a feed without its key", info(UpdateFeedURL="https://games.example.com/feed.json"),
+             "info.json", "come together"),
         ]
         for name, breaks, file, rule in cases:
             with self.subTest(name):

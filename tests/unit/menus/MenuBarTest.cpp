@@ -4,6 +4,7 @@
 #include "menus/RadioGroup.h"
 #include "menus/ToolkitKeys.h"
 #include "unit/AppFixture.h"
+#include "unit/ScratchFolder.h"
 #include "updates/Updater.h"
 
 namespace qm::menus {
@@ -236,7 +237,9 @@ TEST(DeveloperMenu, OnlyADevelopersSessionReloadsAndInspects) {
     testing::LaunchedApp player;
     EXPECT_EQ(viewTitles(player), (std::vector<std::string>{"Scores", "Card Counts"}));
 
-    testing::LaunchedApp developer(CommandLine::parse({"--web-folder", "/tmp", "--inspector"}));
+    testing::ScratchFolder web;
+    web.write("index.html", "<!doctype html>");
+    testing::LaunchedApp developer(CommandLine::parse({"--web-folder", web.path(), "--inspector"}));
     EXPECT_EQ(viewTitles(developer),
               (std::vector<std::string>{"Scores", "Card Counts", "-", "Reload", "Reload (hidden)",
                                         "Web Inspector"}));

@@ -5,6 +5,7 @@
 
 #include "common/LaunchOptions.h"
 #include "fake/FakePlatform.h"
+#include "unit/ScratchFolder.h"
 #include "webhost/GameShell.h"
 #include "webhost/GameShellHost.h"
 #include "webhost/PageScripts.h"
@@ -52,6 +53,24 @@ TEST_F(Shell, ConfiguresTheWebViewForTheGame) {
     EXPECT_TRUE(webView().hidden);
     EXPECT_TRUE(webView().loads.empty());
     EXPECT_FALSE(shell->loaded());
+}
+
+TEST_F(Shell, AWebFolderIsServedOnlyWithItsStartPage) {
+    testing::ScratchFolder folder;
+    WebHostOptions options;
+    options.webFolder = folder.path();
+    auto withoutStart = GameShell::create(platform, LaunchOptions({}), "linux", false, options);
+    ASSERT_FALSE(withoutStart);
+    EXPECT_EQ(withoutStart.error(),
+              "the web folder has no index.html, the page's start: " + folder.path());
+    EXPECT_EQ(platform.lastWebView, nullptr);
+
+    std::filesystem::create_directory(folder / "index.html");
+    EXPECT_FALSE(GameShell::create(platform, LaunchOptions({}), "linux", false, options));
+
+    std::filesystem::remove(folder / "index.html");
+    folder.write("index.html", "<!doctype html>");
+    EXPECT_TRUE(GameShell::create(platform, LaunchOptions({}), "linux", false, options));
 }
 
 TEST_F(Shell, UserScriptsDependOnLoggingAndAutomation) {

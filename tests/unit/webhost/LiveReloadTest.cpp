@@ -4,6 +4,7 @@
 
 #include "fake/FakePlatform.h"
 #include "unit/AppFixture.h"
+#include "unit/ScratchFolder.h"
 
 namespace qm {
 namespace {
@@ -47,9 +48,11 @@ TEST_F(Watching, NothingHappensOnceItIsGoneOrWhenTheFolderCantBeWatched) {
 }
 
 TEST(DeveloperSession, WatchingTheWebFolderReloadsThePage) {
-    CommandLine line = CommandLine::parse({"--web-folder", "/tmp", "--watch"});
+    testing::ScratchFolder web;
+    web.write("index.html", "<!doctype html>");
+    CommandLine line = CommandLine::parse({"--web-folder", web.path(), "--watch"});
     testing::LaunchedApp app(line);
-    app.platform.fakeFolderWatcher.change("/tmp");
+    app.platform.fakeFolderWatcher.change(web.path());
     app.platform.fakeQueue.advance(LiveReload::quietSeconds);
     EXPECT_EQ(app.webView().reloads, 1);
 }
