@@ -18,7 +18,9 @@ std::optional<Launcher::Answer> Launcher::answerWithoutRunning(const CommandLine
         case CommandLine::Request::Run:
             return std::nullopt;
         case CommandLine::Request::Help:
-            return Answer{CommandLine::exitSuccess, CommandLine::usage(program, bundle.listing().summary()), {}};
+            return Answer{CommandLine::exitSuccess,
+                          CommandLine::usage(program, bundle.listing().summary()),
+                          {}};
         case CommandLine::Request::Version:
             return Answer{CommandLine::exitSuccess,
                           bundle.infoDictionary().displayVersion() + " (" +
