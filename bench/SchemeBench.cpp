@@ -14,6 +14,7 @@
 #include "platform/ContentTypeRegistry.h"
 #include "platform/URLSchemeHandler.h"
 #include "scheme/ByteRange.h"
+#include "scheme/GameScheme.h"
 #include "scheme/GameSchemeHandler.h"
 
 namespace {
@@ -34,7 +35,9 @@ class CountingTask final : public platform::URLSchemeTask {
   public:
     CountingTask(std::string path, std::optional<std::string> range)
         : path_(std::move(path)), range_(std::move(range)) {}
-    std::optional<std::string> requestURL() const override { return "game://app" + path_; }
+    std::optional<std::string> requestURL() const override {
+        return std::string(GameScheme::name) + "://" + std::string(GameScheme::host) + path_;
+    }
     std::string requestPath() const override { return path_; }
     std::optional<std::string> requestHeader(std::string_view) const override { return range_; }
     void didReceiveResponse(const platform::HTTPResponse& response) override {

@@ -76,7 +76,7 @@ void AppDelegate::sendMenuCommand(const std::string& command,
 }
 
 void AppDelegate::applicationDidFinishLaunching() {
-    bool logPage = options_->truthy("ShellLog");
+    bool logPage = options_->truthy(LaunchOptions::log);
     auto shell =
         GameShell::create(platform_, *options_, platform_.platformText(), logPage,
                           {commandLine_.webFolder, commandLine_.inspector, !softwareRendering_});

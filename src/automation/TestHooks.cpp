@@ -61,7 +61,7 @@ TestHooks::TestHooks(platform::Platform& platform, std::shared_ptr<const LaunchO
       quit_(std::move(quit)) {}
 
 double TestHooks::delay(const LaunchOptions& options) {
-    std::string text = options.text("ShellDelay").value_or("");
+    std::string text = options.text(LaunchOptions::delay).value_or("");
     if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) {
         return defaultDelay;
     }
@@ -98,12 +98,12 @@ std::string TestHooks::evalLine(const platform::ScriptResult& result) {
 
 void TestHooks::run() {
     Steps steps;
-    steps.script = options_->text("ShellEval");
-    if (auto file = options_->text("ShellEvalFile")) {
+    steps.script = options_->text(LaunchOptions::eval);
+    if (auto file = options_->text(LaunchOptions::evalFile)) {
         steps.script = TextFile::read(*file);
     }
-    steps.snapshotPath = options_->text("ShellSnapshot");
-    steps.quit = options_->truthy("ShellQuit");
+    steps.snapshotPath = options_->text(LaunchOptions::snapshot);
+    steps.quit = options_->truthy(LaunchOptions::quit);
     if (!steps.script && !steps.snapshotPath && !steps.quit) {
         return;
     }

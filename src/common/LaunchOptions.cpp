@@ -20,7 +20,7 @@ bool LaunchOptions::isTruthy(std::string_view text) {
 
 bool LaunchOptions::automationMode() const {
     return std::any_of(arguments_.begin(), arguments_.end(),
-                       [](const auto& entry) { return entry.first.starts_with("Shell"); });
+                       [](const auto& entry) { return entry.first.starts_with(automationPrefix); });
 }
 
 std::optional<std::string> LaunchOptions::text(const std::string& key) const {

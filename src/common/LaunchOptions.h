@@ -18,6 +18,17 @@ class LaunchOptions {
 
     explicit LaunchOptions(Dictionary arguments) : arguments_(std::move(arguments)) {}
 
+    // The keys the program reads, each written here alone. Any key that begins with
+    // `automationPrefix` puts the run in automation mode.
+    static constexpr std::string_view automationPrefix = "Shell";
+    static constexpr const char* eval = "ShellEval";
+    static constexpr const char* evalFile = "ShellEvalFile";
+    static constexpr const char* snapshot = "ShellSnapshot";
+    static constexpr const char* delay = "ShellDelay";
+    static constexpr const char* quit = "ShellQuit";
+    static constexpr const char* log = "ShellLog";
+    static constexpr const char* checkForUpdates = "ShellCheckForUpdates";
+
     // Whether a text, lower-cased, is "yes", "1" or "true".
     static bool isTruthy(std::string_view text);
 

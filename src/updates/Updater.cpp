@@ -11,7 +11,7 @@ Updater::Updater(platform::Platform& platform, std::shared_ptr<const LaunchOptio
     : platform_(platform),
       options_(std::move(options)),
       relaunchArguments_(std::move(relaunchArguments)),
-      checkNow_(options_->contains("ShellCheckForUpdates")) {}
+      checkNow_(options_->contains(LaunchOptions::checkForUpdates)) {}
 
 platform::UpdaterOptions Updater::frameworkOptions() const {
     platform::UpdaterOptions options;

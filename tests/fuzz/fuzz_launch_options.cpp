@@ -71,14 +71,14 @@ void checkReaders(const LaunchOptions::Dictionary& pairs) {
     LaunchOptions options(pairs);
     bool shellKey = false;
     for (const auto& [key, value] : pairs) {
-        shellKey = shellKey || key.starts_with("Shell");
+        shellKey = shellKey || key.starts_with(LaunchOptions::automationPrefix);
         auto text = options.text(key);
         require(text && *text == value.get<std::string>(), "text() differs from the value");
         require(options.truthy(key) == truthyWord(*text), "truthy() disagrees with the words");
         require(LaunchOptions::isTruthy(*text) == truthyWord(*text), "isTruthy is wrong");
     }
     require(options.automationMode() == shellKey, "automation mode without a Shell key or back");
-    std::string missing = "ShellMissing";
+    std::string missing = std::string(LaunchOptions::automationPrefix) + "Missing";
     while (pairs.contains(missing)) {
         missing += '+';
     }
@@ -87,7 +87,7 @@ void checkReaders(const LaunchOptions::Dictionary& pairs) {
 
     double seconds = qm::TestHooks::delay(options);
     require(std::isfinite(seconds) && seconds >= 0, "a delay that is negative or not finite");
-    auto given = options.text("ShellDelay");
+    auto given = options.text(LaunchOptions::delay);
     if (!given || given->empty() ||
         std::string_view(" \t\n\v\f\r").find(given->front()) != std::string_view::npos) {
         require(seconds == 3.0, "an unreadable delay is not the default");
@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A later pair wins. After an empty argument, which is never a key, "-Key value" is read
     // as a pair whatever came before, and leaves every other option as it was, save a
     // trailing "-X" without a value, which now gets the empty text.
-    std::string key = pairs.empty() ? "ShellDelay" : pairs.rbegin()->first;
+    std::string key = pairs.empty() ? LaunchOptions::delay : pairs.rbegin()->first;
     const std::string& last = arguments.back();
     std::string trailing = last.size() > 1 && last.front() == '-' ? last.substr(1) : "";
     auto later = arguments;
