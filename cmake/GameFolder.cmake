@@ -293,6 +293,8 @@ endif()
 string(REGEX REPLACE "\n[ \t]*\n" "\n.\n" QM_LICENSE_DEBIAN "${QM_LICENSE_TEXT}")
 string(REPLACE "\n" "\n " QM_LICENSE_DEBIAN " ${QM_LICENSE_DEBIAN}")
 
+include("${CMAKE_CURRENT_LIST_DIR}/GameMenus.cmake")
+
 unset(_qm_info)
 unset(_qm_listing)
 unset(_qm_line)

@@ -10,6 +10,8 @@ class Menu;
 
 namespace qm::platform {
 
+class StandardActionPerformer;
+
 enum class TerminateReply { Cancel = 0, Now = 1 };
 
 // How a termination request ended, for whoever made it: the application quit, or the request
@@ -54,6 +56,8 @@ class Application {
     virtual void setActivationPolicyProhibited() = 0;
 
     virtual void setMainMenu(std::shared_ptr<menus::Menu> menu) = 0;
+    // What performs the main menu's standard actions; it lives as long as the application.
+    virtual StandardActionPerformer& standardActions() = 0;
 
     // A termination request: asks the delegate, and ends the main loop only on Now. The
     // completion, when given, hears how the request ended: Quit just before the main loop stops,
