@@ -148,7 +148,7 @@ function(_qm_menus_items json place)
     endif()
     # Named by its title where it has one, by its command otherwise.
     string(JSON name ERROR_VARIABLE none GET "${item}" title)
-    if(none)
+    if(none OR name STREQUAL "")
       string(JSON name ERROR_VARIABLE none GET "${item}" command)
       if(none)
         set(name "")
