@@ -23,6 +23,12 @@ struct Row {
         Services,   // the empty "Services" menu, where the front end fills one
         Developer,  // a developer's session's items; nothing in a player's run
     };
+    // When a row is shown beside whether the front end performs it. A standard item that only
+    // some runs or games have names its condition: one row, and one case in Builder::holds.
+    enum class Condition {
+        Always,
+        DeveloperSession,  // a developer's session (--web-folder)
+    };
     Kind kind = Kind::Separator;
     std::string_view title;
     // The title is followed by the application's name: "Quit" reads "Quit Quillmere".
@@ -30,18 +36,23 @@ struct Row {
     std::string_view key;
     unsigned mask = Cmd;
     StandardAction action = StandardAction::Terminate;
+    Condition when = Condition::Always;
 };
 
 constexpr Row standard(std::string_view title, StandardAction action, std::string_view key = "",
                        unsigned mask = Cmd) {
-    return {Row::Kind::Standard, title, false, key, mask, action};
+    return {Row::Kind::Standard, title, false, key, mask, action, Row::Condition::Always};
 }
 constexpr Row named(Row row) {
     row.named = true;
     return row;
 }
+constexpr Row when(Row row, Row::Condition condition) {
+    row.when = condition;
+    return row;
+}
 constexpr Row only(Row::Kind kind) {
-    return {kind, {}, false, {}, Cmd, {}};
+    return {kind, {}, false, {}, Cmd, {}, Row::Condition::Always};
 }
 constexpr Row separatorRow = only(Row::Kind::Separator);
 constexpr Row gameRows = only(Row::Kind::Game);
@@ -76,7 +87,7 @@ constexpr Row editRows[] = {
 };
 constexpr Row viewRows[] = {
     gameRows,
-    only(Row::Kind::Developer),
+    when(only(Row::Kind::Developer), Row::Condition::DeveloperSession),
 };
 constexpr Row windowRows[] = {standard("Minimize", SA::PerformMiniaturize, "m")};
 
@@ -144,9 +155,22 @@ struct Builder {
         return row.named ? std::string(row.title) + " " + applicationName : std::string(row.title);
     }
 
+    bool holds(Row::Condition condition) const {
+        switch (condition) {
+            case Row::Condition::Always:
+                return true;
+            case Row::Condition::DeveloperSession:
+                return developer.has_value();
+        }
+        return false;
+    }
+
     void add(const Row& row, const GameMenu* game,
              std::vector<std::shared_ptr<MenuItem>>& items) const {
         using Kind = Row::Kind;
+        if (!holds(row.when)) {
+            return;
+        }
         switch (row.kind) {
             case Kind::Standard:
                 if (standardActions.performs(row.action)) {
@@ -171,9 +195,7 @@ struct Builder {
                 }
                 return;
             case Kind::Developer:
-                if (developer) {
-                    addDeveloperItems(*developer, items);
-                }
+                addDeveloperItems(*developer, items);
                 return;
         }
     }
