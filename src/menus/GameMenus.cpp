@@ -1,6 +1,7 @@
 #include "menus/GameMenus.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <set>
 
