@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include "menus/GameMenus.h"
@@ -112,11 +111,14 @@ TEST(GameMenus, TheFolderCheckKnowsTheShellsKeys) {
     std::ifstream source(QM_SOURCE_DIR "/cmake/GameMenus.cmake");
     std::stringstream text;
     text << source.rdbuf();
-    std::smatch found;
     std::string all = text.str();
-    ASSERT_TRUE(std::regex_search(all, found, std::regex(R"(set\(_qm_shell_keys([^)]*)\))")));
+    std::size_t start = all.find("set(_qm_shell_keys");
+    ASSERT_NE(start, std::string::npos);
+    start += std::string_view("set(_qm_shell_keys").size();
+    std::size_t end = all.find(')', start);
+    ASSERT_NE(end, std::string::npos);
     std::vector<std::string> listed;
-    std::istringstream words(found[1].str());
+    std::istringstream words(all.substr(start, end - start));
     for (std::string word; words >> word;) {
         listed.push_back(word);
     }
