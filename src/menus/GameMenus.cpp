@@ -303,9 +303,11 @@ struct Reader {
             if (auto failure = unknownMember(entry, place, {"title", "items"})) {
                 return failure;
             }
-            for (std::string_view shell : {"Edit", "Window"}) {
+            for (std::string_view shell : {"File", "Edit", "Options", "View", "Window", "Help"}) {
                 if (menu.title == shell) {
-                    return fail(place, "the shell has a menu of this title");
+                    return fail(place,
+                                "the shell has a menu of this title (a game's items stand "
+                                "in File, Options, View or Help through \"menu\")");
                 }
             }
         }

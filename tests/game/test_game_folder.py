@@ -126,6 +126,8 @@ class GameFolder(unittest.TestCase):
              'the group has 2 choices marked "chosen"'),
             ("an unknown menu", menus(menu="Edit"), '"Edit"',
              "is no menu a game's items stand in"),
+            ("a menu of its own named as the shell's", {"menus": [{"title": "Help", "items": []}]},
+             '"Help"', "the shell has a menu of this title"),
             ("an empty title", menus(command("", "a")), 'Options › "a"', "the title is empty"),
             ("a title of blanks", menus(command("  ", "a")), 'Options ›',
              "the title is empty"),

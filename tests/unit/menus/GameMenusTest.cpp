@@ -47,6 +47,8 @@ TEST(GameMenus, EachBrokenRuleNamesTheItemAndTheRule) {
          "Options \u203a \" \": the title is empty"},
         {"a title of two lines", file(R"({"title": "A\nB", "command": "a"})"), "line break"},
         {"an empty own menu's title", file("", R"("title": "")"), "the title is empty"},
+        {"an own menu named as the shell's", file("", R"("title": "File")"),
+         "\"File\": the shell has a menu of this title"},
         {"a command in capitals", file(R"({"title": "New", "command": "NewGame"})"),
          "the command \"NewGame\" is not lower-case words joined by hyphens"},
         {"a command with a space", file(R"({"title": "New", "command": "new game"})"),
