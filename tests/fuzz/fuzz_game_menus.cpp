@@ -46,8 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 require(item.chosen < item.items.size(), "a group's choice outside it");
             }
             if (item.kind != GameItem::Kind::Separator && item.kind != GameItem::Kind::Group) {
-                require(item.title.find_first_not_of(" \t") != std::string::npos,
-                        "an empty title");
+                require(item.title.find_first_not_of(" \t") != std::string::npos, "an empty title");
             }
             check(item.items);
         }
