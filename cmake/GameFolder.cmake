@@ -603,6 +603,8 @@ else()
   string(APPEND QM_RELEASE_XML "/>")
 endif()
 
+include("${CMAKE_CURRENT_LIST_DIR}/GameMenus.cmake")
+
 unset(_qm_info)
 unset(_qm_listing)
 unset(_qm_line)

@@ -4,9 +4,11 @@
 # include of a higher layer's header fails to compile. Bottom-up:
 set(QM_LAYERS
   "common:common"
+  # The menu model hands its standard actions to a front end through an interface of its own
+  # (menus/StandardActionPerformer.h), which the seam's application only names.
+  "menus:common menus"
   "platform:common platform"
   "scheme:common platform scheme"
-  "menus:common platform menus"
   "updates/engine:common platform updates/engine"
   "updates/engine/tools:common platform updates/engine"
   "updates:common platform menus updates"

@@ -49,8 +49,14 @@ export declare function inShell(): boolean;
 /** The platform the shell runs on ("linux"), or null outside the shell. */
 export declare function platform(): string | null;
 
-/** Calls `handler` with each menu command the player chooses. */
-export declare function onMenuCommand(handler: (command: MenuCommand) => void): void;
+/**
+ * Calls `handler` with each menu command the player chooses. `command` is Quillmere's
+ * `MenuCommand` unless the handler names another game's: the build writes each game's
+ * commands, from its menus.json, as `GameMenuCommand` in menu-commands.d.ts.
+ */
+export declare function onMenuCommand<Command extends readonly [string, ...JsonValue[]] = MenuCommand>(
+  handler: (command: Command) => void,
+): void;
 
 /**
  * Answers the shell's question, asked whenever the player quits, whether a match is in progress.

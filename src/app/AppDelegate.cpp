@@ -2,6 +2,7 @@
 
 #include "app/ShellWindow.h"
 #include "automation/TestHooks.h"
+#include "common/ApplicationFolder.h"
 #include "common/Diagnostics.h"
 #include "common/LaunchOptions.h"
 #include "menus/Menus.h"
@@ -59,7 +60,24 @@ void AppDelegate::applicationWillFinishLaunching() {
         }
     }
     platform_.application().setMainMenu(menus::Menus::makeMainMenu(
-        applicationName(), sink, updater_->makeCheckForUpdatesItem(), developer));
+        applicationName(), gameMenus(), sink, updater_->makeCheckForUpdatesItem(),
+        platform_.application().standardActions(), developer));
+}
+
+menus::GameMenuBar AppDelegate::gameMenus() const {
+    // A game without a menus file has the shell's items alone.
+    auto path = platform_.bundle().pathForResource(std::string(ApplicationFolder::gameMenus), "");
+    if (!path) {
+        return {};
+    }
+    auto menus = menus::GameMenus::load(*path, menus::Menus::shellKeys());
+    if (!menus) {
+        // The folder's check refuses such a file before a build; one changed since then costs
+        // the game its items, not the player the application.
+        Diagnostics::print("ignoring " + menus.error());
+        return {};
+    }
+    return std::move(*menus);
 }
 
 void AppDelegate::sendMenuCommand(const std::string& command,

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/CommandLine.h"
+#include "menus/GameMenus.h"
 #include "menus/MenuCommandSink.h"
 #include "platform/Application.h"
 #include "platform/Window.h"
@@ -73,6 +74,8 @@ class AppDelegate final : public platform::ApplicationDelegate,
   private:
     // The name people read ("Quillmere"): the window's title and the texts that name the game.
     std::string applicationName() const;
+    // The game's own menu items, from the application folder's menus file.
+    menus::GameMenuBar gameMenus() const;
     void showQuitAlert();
     // Quitting is decided: the next termination request passes at once.
     void decideToQuit();

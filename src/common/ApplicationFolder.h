@@ -13,6 +13,7 @@ namespace qm {
 //   <folder>/share/quillmere/bridge.js      the bridge script
 //   <folder>/share/quillmere/info.json      the information dictionary
 //   <folder>/share/quillmere/desktop.json   the game's listing: summary, licence, home page
+//   <folder>/share/quillmere/menus.json     the game's own menu items
 //
 // The build tree has the same layout. The program finds the folder from its own real path, and
 // the updater replaces the folder as a whole; both read the layout from here.
@@ -26,6 +27,7 @@ struct ApplicationFolder {
     static std::string_view resources();   // "share/quillmere"
     static constexpr std::string_view informationDictionary = "info.json";
     static constexpr std::string_view listing = "desktop.json";
+    static constexpr std::string_view gameMenus = "menus.json";
     // The application's icon, in the freedesktop icon theme's layout (hicolor/…/apps/<id>.svg).
     static constexpr std::string_view icons = "share/icons";
     // The name of the user's own folders for the application: the page's storage under

@@ -6,22 +6,24 @@
 #include <string>
 
 #include "menus/MenuItem.h"
-#include "menus/MenuTarget.h"
 
 namespace qm::menus {
 
 class RadioGroup;
 
-// A menu item that is its own target: choosing it runs its handler with the item itself.
-class ActionItem final : public MenuItem, public MenuTarget {
+// A game's item: choosing it runs its handler with the item itself (a command, an option that
+// flips its mark, a choice of a group).
+class ActionItem final : public MenuItem {
   public:
     using Handler = std::function<void(ActionItem&)>;
-    static constexpr const char* fireAction = "fire:";
 
     ActionItem(std::string title, std::string keyEquivalent, Handler handler);
 
-    // The item's action; the sender plays no part.
+    // Runs the handler; the sender plays no part.
     void fire(MenuItem* sender);
+
+    bool activates() const override { return true; }
+    void activate() override { fire(this); }
 
     const Handler& handler() const { return handler_; }
     void setHandler(Handler handler) { handler_ = std::move(handler); }
@@ -33,10 +35,6 @@ class ActionItem final : public MenuItem, public MenuTarget {
         radioGroup_ = std::move(group);
         radioIndex_ = index;
     }
-
-    std::shared_ptr<MenuTarget> target() const override;
-    void performAction(const std::string& action, MenuItem& sender) override;
-    bool validateMenuItem(const MenuItem&) override { return true; }
 
   private:
     Handler handler_;

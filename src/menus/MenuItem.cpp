@@ -4,16 +4,24 @@
 
 namespace qm::menus {
 
-MenuItem::MenuItem(std::string title, std::string action, std::string keyEquivalent)
+MenuItem::MenuItem(std::string title, std::string keyEquivalent, Activation activation)
     : title_(std::move(title)),
-      action_(std::move(action)),
-      keyEquivalent_(std::move(keyEquivalent)) {}
+      keyEquivalent_(std::move(keyEquivalent)),
+      activation_(std::move(activation)) {}
 
 std::shared_ptr<MenuItem> MenuItem::separatorItem() {
-    auto item = std::make_shared<MenuItem>("", "", "");
+    auto item = std::make_shared<MenuItem>("");
     item->separator_ = true;
     item->modifierMask_ = 0;
     return item;
+}
+
+void MenuItem::activate() {
+    if (activation_) {
+        // Copied: an activation may replace itself while it runs.
+        Activation activation = activation_;
+        activation(*this);
+    }
 }
 
 void MenuItem::setState(ControlState state) {

@@ -3,12 +3,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+
+#include "menus/StandardAction.h"
 
 namespace qm::menus {
 
 class Menu;
-class MenuTarget;
 
 enum class ControlState { Mixed = -1, Off = 0, On = 1 };
 
@@ -22,16 +24,19 @@ enum ModifierFlag : unsigned {
     ModifierCommand = 1u << 20,
 };
 
-// One entry of a menu: a title with its key equivalent, the action it sends and to whom, or
-// a separator. Front ends observe items and show every change at once.
+// One entry of a menu: a title with its key equivalent and what choosing it does, or a
+// separator. The item owns what it does: a front end only asks it whether it is enabled and
+// has it activate itself. Front ends observe items and show every change at once.
 class MenuItem : public std::enable_shared_from_this<MenuItem> {
   public:
     using Observer = std::function<void(MenuItem&)>;
+    using Activation = std::function<void(MenuItem&)>;
+    using Validation = std::function<bool(const MenuItem&)>;
 
-    // A key equivalent is one lower-case letter, or the name of a function key ("F5"); empty
-    // for none. An action of "" makes an item that only holds a submenu. No target means the action
-    // travels to whatever in the front end answers it (the window, the web view).
-    MenuItem(std::string title, std::string action, std::string keyEquivalent);
+    // A key equivalent is one lower-case letter or digit, or the name of a function key ("F5");
+    // empty for none. An item made without an activation only holds a submenu.
+    explicit MenuItem(std::string title, std::string keyEquivalent = "",
+                      Activation activation = nullptr);
     virtual ~MenuItem() = default;
     MenuItem(const MenuItem&) = delete;
     MenuItem& operator=(const MenuItem&) = delete;
@@ -40,13 +45,24 @@ class MenuItem : public std::enable_shared_from_this<MenuItem> {
 
     bool isSeparator() const { return separator_; }
     const std::string& title() const { return title_; }
-    const std::string& action() const { return action_; }
     const std::string& keyEquivalent() const { return keyEquivalent_; }
     unsigned keyEquivalentModifierMask() const { return modifierMask_; }
     void setKeyEquivalentModifierMask(unsigned mask) { modifierMask_ = mask; }
 
-    virtual std::shared_ptr<MenuTarget> target() const { return target_.lock(); }
-    void setTarget(std::weak_ptr<MenuTarget> target) { target_ = std::move(target); }
+    // Whether choosing the item does anything (an item that only holds a submenu does not).
+    virtual bool activates() const { return static_cast<bool>(activation_); }
+    // Does what the item does. The front end asks isEnabled first.
+    virtual void activate();
+    void setActivation(Activation activation) { activation_ = std::move(activation); }
+
+    // Whether the item can be chosen now, asked whenever the menu is brought up to date.
+    bool isEnabled() const { return !validation_ || validation_(*this); }
+    void setValidation(Validation validation) { validation_ = std::move(validation); }
+
+    // The standard action the item sends to the front end, for items of the shell's own
+    // (quitting, editing, the window's close); none for the game's.
+    std::optional<StandardAction> standardAction() const { return standardAction_; }
+    void setStandardAction(StandardAction action) { standardAction_ = action; }
 
     const std::shared_ptr<Menu>& submenu() const { return submenu_; }
     void setSubmenu(std::shared_ptr<Menu> submenu) { submenu_ = std::move(submenu); }
@@ -68,10 +84,11 @@ class MenuItem : public std::enable_shared_from_this<MenuItem> {
 
   private:
     std::string title_;
-    std::string action_;
     std::string keyEquivalent_;
     unsigned modifierMask_ = ModifierCommand;
-    std::weak_ptr<MenuTarget> target_;
+    Activation activation_;
+    Validation validation_;
+    std::optional<StandardAction> standardAction_;
     std::shared_ptr<Menu> submenu_;
     ControlState state_ = ControlState::Off;
     bool hidden_ = false;

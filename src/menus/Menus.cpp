@@ -1,9 +1,9 @@
 #include "menus/Menus.h"
 
-#include <array>
 #include <span>
 
 #include "menus/RadioGroup.h"
+#include "menus/StandardActionPerformer.h"
 
 namespace qm::menus {
 
@@ -11,17 +11,22 @@ namespace {
 
 constexpr unsigned Cmd = ModifierCommand;
 
-// One place of a menu, as data: the menus read as their tables do.
+// One place of the shell's menus, as data: the menus read as their tables do. The game's items
+// come from its menus.json, in the place a Game row marks.
 struct Row {
     enum class Kind {
-        Standard,  // a standard action with no target of its own
-        Command,   // sends a command to the page
-        Option,    // flips its own mark, then sends it
-        Separator,
-        Difficulty,  // the "Difficulty" holder and its radio group of levels
-        Updates,     // "Check for Updates…", the item the updater made
-        Services,    // the empty "Services" menu
-        Developer,   // a developer's session's items; nothing in a player's run
+        Standard,   // a standard action, performed by the front end
+        Separator,  // dropped where nothing stands on one side of it
+        Game,       // the game's items for this menu
+        Updates,    // "Check for Updates…", the item the updater made
+        Services,   // the empty "Services" menu, where the front end fills one
+        Developer,  // a developer's session's items; nothing in a player's run
+    };
+    // When a row is shown beside whether the front end performs it. A standard item that only
+    // some runs or games have names its condition: one row, and one case in Builder::holds.
+    enum class Condition {
+        Always,
+        DeveloperSession,  // a developer's session (--web-folder)
     };
     Kind kind = Kind::Separator;
     std::string_view title;
@@ -30,28 +35,26 @@ struct Row {
     std::string_view key;
     unsigned mask = Cmd;
     StandardAction action = StandardAction::Terminate;
-    std::string_view command;
-    ControlState state = ControlState::Off;
+    Condition when = Condition::Always;
 };
 
 constexpr Row standard(std::string_view title, StandardAction action, std::string_view key = "",
                        unsigned mask = Cmd) {
-    return {Row::Kind::Standard, title, false, key, mask, action, {}, ControlState::Off};
+    return {Row::Kind::Standard, title, false, key, mask, action, Row::Condition::Always};
 }
 constexpr Row named(Row row) {
     row.named = true;
     return row;
 }
-constexpr Row command(std::string_view title, std::string_view command, std::string_view key = "") {
-    return {Row::Kind::Command, title, false, key, Cmd, {}, command, ControlState::Off};
-}
-constexpr Row option(std::string_view title, std::string_view command, ControlState state) {
-    return {Row::Kind::Option, title, false, "", Cmd, {}, command, state};
+constexpr Row when(Row row, Row::Condition condition) {
+    row.when = condition;
+    return row;
 }
 constexpr Row only(Row::Kind kind) {
-    return {kind, {}, false, {}, Cmd, {}, {}, ControlState::Off};
+    return {kind, {}, false, {}, Cmd, {}, Row::Condition::Always};
 }
 constexpr Row separatorRow = only(Row::Kind::Separator);
+constexpr Row gameRows = only(Row::Kind::Game);
 
 using SA = StandardAction;
 
@@ -68,9 +71,7 @@ constexpr Row applicationRows[] = {
     named(standard("Quit", SA::Terminate, "q")),
 };
 constexpr Row fileRows[] = {
-    command("New Game", "new-game", "n"),
-    separatorRow,
-    only(Row::Kind::Difficulty),
+    gameRows,
     separatorRow,
     standard("Close Window", SA::PerformClose, "w"),
 };
@@ -83,27 +84,15 @@ constexpr Row editRows[] = {
     standard("Paste", SA::Paste, "v"),
     standard("Select All", SA::SelectAll, "a"),
 };
-constexpr Row optionRows[] = {
-    option("Sound", "sound", ControlState::On),
-    option("Animate Cards", "animate-cards", ControlState::On),
-    option("Keep Cards Sorted", "keep-sorted", ControlState::On),
-    option("Auto Coup Fourre", "auto-coup", ControlState::On),
-    separatorRow,
-    option("Gin Rummy Rules", "gin-rummy", ControlState::Off),
-};
 constexpr Row viewRows[] = {
-    command("Scores", "show-scores", "s"),
-    command("Card Counts", "show-card-counts", "k"),
-    only(Row::Kind::Developer),
+    gameRows,
+    when(only(Row::Kind::Developer), Row::Condition::DeveloperSession),
 };
 constexpr Row windowRows[] = {standard("Minimize", SA::PerformMiniaturize, "m")};
-constexpr Row helpRows[] = {
-    command("How to Play", "help"),
-    named(command("About", "about")),
-};
 
 // The menu bar: each menu's title (the application menu's is the application's name), its
-// rows, and what the menu is registered as.
+// rows, and what the menu is registered as. The game's own menus come after the row without
+// rows.
 struct MenuTable {
     std::string_view title;
     std::span<const Row> rows;
@@ -113,86 +102,157 @@ constexpr MenuTable menuBar[] = {
     {{}, applicationRows},
     {"File", fileRows},
     {"Edit", editRows},
-    {"Options", optionRows},
+    {"Options", {&gameRows, 1}},
     {"View", viewRows},
+    {{}, {}},  // the game's own menus
     {"Window", windowRows, MenuRole::Windows},
-    {"Help", helpRows, MenuRole::Help},
+    {"Help", {&gameRows, 1}, MenuRole::Help},
 };
 
-// The difficulty levels; a level is its place in this list.
-constexpr std::array<std::string_view, 4> levels = {"Moron", "Basic", "Advanced", "Expert"};
-constexpr std::size_t initialLevel = 2;
+// The developer's session's keys: Reload (Ctrl+R, and F5 as browsers have it) and the Web
+// Inspector (Ctrl+Shift+I).
+const KeyEquivalent reloadKey{"r", Cmd};
+const KeyEquivalent reloadFunctionKey{"F5", 0};
+const KeyEquivalent inspectorKey{"i", ModifierShift | Cmd};
+// GTK opens the menu bar on F10; the game can't have it.
+const KeyEquivalent menuBarKey{"F10", 0};
+
+// `{name}` in a game's title stands for the application's name.
+std::string withName(std::string title, const std::string& applicationName) {
+    constexpr std::string_view placeholder = "{name}";
+    for (std::size_t at = title.find(placeholder); at != std::string::npos;
+         at = title.find(placeholder, at + applicationName.size())) {
+        title.replace(at, placeholder.size(), applicationName);
+    }
+    return title;
+}
+
+// A separator stands only between two items.
+void dropLoneSeparators(std::vector<std::shared_ptr<MenuItem>>& items) {
+    std::vector<std::shared_ptr<MenuItem>> kept;
+    for (auto& item : items) {
+        if (item->isSeparator() && (kept.empty() || kept.back()->isSeparator())) {
+            continue;
+        }
+        kept.push_back(std::move(item));
+    }
+    if (!kept.empty() && kept.back()->isSeparator()) {
+        kept.pop_back();
+    }
+    items = std::move(kept);
+}
 
 // What the rows are made with.
 struct Builder {
     const std::string& applicationName;
     const MenuCommandSink& sink;
     const std::shared_ptr<MenuItem>& checkForUpdates;
+    menus::StandardActionPerformer& standardActions;
     const std::optional<DeveloperCommands>& developer;
 
     std::string title(const Row& row) const {
         return row.named ? std::string(row.title) + " " + applicationName : std::string(row.title);
     }
 
-    void add(const Row& row, std::vector<std::shared_ptr<MenuItem>>& items) const {
+    bool holds(Row::Condition condition) const {
+        switch (condition) {
+            case Row::Condition::Always:
+                return true;
+            case Row::Condition::DeveloperSession:
+                return developer.has_value();
+        }
+        return false;
+    }
+
+    void add(const Row& row, const GameMenu* game,
+             std::vector<std::shared_ptr<MenuItem>>& items) const {
         using Kind = Row::Kind;
+        if (!holds(row.when)) {
+            return;
+        }
         switch (row.kind) {
             case Kind::Standard:
-                items.push_back(
-                    Menus::standardItem(title(row), row.action, std::string(row.key), row.mask));
+                if (standardActions.performs(row.action)) {
+                    items.push_back(Menus::standardItem(
+                        title(row), row.action, std::string(row.key), row.mask, standardActions));
+                }
                 return;
-            case Kind::Command:
-                items.push_back(actionItem(title(row), row.key,
-                                           Menus::commandHandler(sink, std::string(row.command))));
-                return;
-            case Kind::Option: {
-                auto item = actionItem(title(row), row.key,
-                                       Menus::optionHandler(sink, std::string(row.command)));
-                item->setShowsState(true);
-                item->setState(row.state);
-                items.push_back(item);
-                return;
-            }
             case Kind::Separator:
                 items.push_back(MenuItem::separatorItem());
                 return;
-            case Kind::Difficulty:
-                items.push_back(difficultyHolder());
+            case Kind::Game:
+                if (game) {
+                    addGameItems(game->items, items);
+                }
                 return;
             case Kind::Updates:
                 items.push_back(checkForUpdates);
                 return;
             case Kind::Services:
-                items.push_back(Menus::makeServicesItem());
-                return;
-            case Kind::Developer:
-                if (developer) {
-                    addDeveloperItems(*developer, items);
+                if (standardActions.fillsMenu(MenuRole::Services)) {
+                    items.push_back(Menus::makeServicesItem());
                 }
                 return;
+            case Kind::Developer:
+                addDeveloperItems(*developer, items);
+                return;
         }
     }
 
-    static std::shared_ptr<ActionItem> actionItem(const std::string& title, std::string_view key,
-                                                  ActionItem::Handler handler) {
-        return std::make_shared<ActionItem>(title, std::string(key), std::move(handler));
+    void addGameItems(const std::vector<GameItem>& game,
+                      std::vector<std::shared_ptr<MenuItem>>& items) const {
+        using Kind = GameItem::Kind;
+        for (const GameItem& entry : game) {
+            switch (entry.kind) {
+                case Kind::Command:
+                    items.push_back(actionItem(entry, Menus::commandHandler(sink, entry.command)));
+                    break;
+                case Kind::Toggle: {
+                    auto item = actionItem(entry, Menus::optionHandler(sink, entry.command));
+                    item->setShowsState(true);
+                    item->setState(entry.on ? ControlState::On : ControlState::Off);
+                    items.push_back(item);
+                    break;
+                }
+                case Kind::Group: {
+                    std::vector<std::shared_ptr<ActionItem>> members;
+                    for (std::size_t i = 0; i < entry.items.size(); ++i) {
+                        members.push_back(actionItem(
+                            entry.items[i], Menus::choiceHandler(sink, entry.command,
+                                                                 static_cast<std::int64_t>(i))));
+                    }
+                    Menus::makeRadioGroup(members, entry.chosen);
+                    items.insert(items.end(), members.begin(), members.end());
+                    break;
+                }
+                case Kind::Submenu: {
+                    std::vector<std::shared_ptr<MenuItem>> inner;
+                    addGameItems(entry.items, inner);
+                    std::string heading = withName(entry.title, applicationName);
+                    auto menu = std::make_shared<Menu>(heading);
+                    for (auto& item : inner) {
+                        menu->addItem(std::move(item));
+                    }
+                    auto holder = std::make_shared<MenuItem>(heading);
+                    holder->setSubmenu(menu);
+                    items.push_back(holder);
+                    break;
+                }
+                case Kind::Separator:
+                    items.push_back(MenuItem::separatorItem());
+                    break;
+            }
+        }
     }
 
-    std::shared_ptr<MenuItem> difficultyHolder() const {
-        std::vector<std::shared_ptr<ActionItem>> members;
-        for (std::size_t level = 0; level < levels.size(); ++level) {
-            members.push_back(
-                actionItem(std::string(levels[level]), "",
-                           Menus::difficultyHandler(sink, static_cast<std::int64_t>(level))));
+    std::shared_ptr<ActionItem> actionItem(const GameItem& entry,
+                                           ActionItem::Handler handler) const {
+        auto item = std::make_shared<ActionItem>(withName(entry.title, applicationName),
+                                                 entry.key.key, std::move(handler));
+        if (!entry.key.key.empty()) {
+            item->setKeyEquivalentModifierMask(entry.key.mask);
         }
-        Menus::makeRadioGroup(members, initialLevel);
-        auto menu = std::make_shared<Menu>("Difficulty");
-        for (const auto& member : members) {
-            menu->addItem(member);
-        }
-        auto holder = std::make_shared<MenuItem>("Difficulty", "", "");
-        holder->setSubmenu(menu);
-        return holder;
+        return item;
     }
 
     // Reload (Ctrl+R, and F5 as browsers have it, through a hidden item that keeps its key),
@@ -206,15 +266,22 @@ struct Builder {
                 }
             };
         };
+        auto item = [&](const char* title, const KeyEquivalent& key) {
+            auto made = std::make_shared<ActionItem>(title, key.key, nullptr);
+            made->setKeyEquivalentModifierMask(key.mask);
+            return made;
+        };
         items.push_back(MenuItem::separatorItem());
-        items.push_back(actionItem("Reload", "r", run(commands.reload)));
-        auto reloadKey = actionItem("Reload", "F5", run(commands.reload));
-        reloadKey->setKeyEquivalentModifierMask(0);
-        reloadKey->setHidden(true);
-        items.push_back(reloadKey);
+        auto reload = item("Reload", reloadKey);
+        reload->setHandler(run(commands.reload));
+        items.push_back(reload);
+        auto reloadByFunctionKey = item("Reload", reloadFunctionKey);
+        reloadByFunctionKey->setHandler(run(commands.reload));
+        reloadByFunctionKey->setHidden(true);
+        items.push_back(reloadByFunctionKey);
         if (commands.showInspector) {
-            auto inspector = actionItem("Web Inspector", "i", run(commands.showInspector));
-            inspector->setKeyEquivalentModifierMask(ModifierShift | ModifierCommand);
+            auto inspector = item("Web Inspector", inspectorKey);
+            inspector->setHandler(run(commands.showInspector));
             items.push_back(inspector);
         }
     }
@@ -223,28 +290,70 @@ struct Builder {
 }  // namespace
 
 std::shared_ptr<MenuItem> Menus::standardItem(const std::string& title, StandardAction action,
-                                              const std::string& key, unsigned mask) {
-    auto item =
-        std::make_shared<MenuItem>(title, std::string(StandardActions::selector(action)), key);
+                                              const std::string& key, unsigned mask,
+                                              menus::StandardActionPerformer& performer) {
+    // The performer is the platform's, which outlives every menu.
+    auto item = std::make_shared<MenuItem>(
+        title, key, [&performer, action](MenuItem&) { performer.perform(action); });
     item->setKeyEquivalentModifierMask(mask);
+    item->setStandardAction(action);
+    item->setValidation(
+        [&performer, action](const MenuItem&) { return performer.canPerform(action); });
     return item;
 }
 
 std::shared_ptr<Menu> Menus::makeMainMenu(const std::string& applicationName,
-                                          const MenuCommandSink& sink,
+                                          const GameMenuBar& game, const MenuCommandSink& sink,
                                           const std::shared_ptr<MenuItem>& checkForUpdates,
+                                          menus::StandardActionPerformer& standardActions,
                                           const std::optional<DeveloperCommands>& developer) {
-    Builder builder{applicationName, sink, checkForUpdates, developer};
+    Builder builder{applicationName, sink, checkForUpdates, standardActions, developer};
     auto mainMenu = std::make_shared<Menu>();
+    auto add = [&](const std::string& title, std::vector<std::shared_ptr<MenuItem>> items,
+                   MenuRole role) {
+        dropLoneSeparators(items);
+        if (!items.empty()) {
+            addMenu(title, items, *mainMenu)->setRole(role);
+        }
+    };
     for (const MenuTable& table : menuBar) {
+        if (table.title.empty() && table.rows.empty()) {
+            for (const GameMenu& own : game.menus) {
+                if (own.own) {
+                    std::vector<std::shared_ptr<MenuItem>> items;
+                    builder.addGameItems(own.items, items);
+                    add(withName(own.title, applicationName), std::move(items), MenuRole::None);
+                }
+            }
+            continue;
+        }
         std::vector<std::shared_ptr<MenuItem>> items;
+        const GameMenu* gameMenu = game.shellMenu(table.title);
         for (const Row& row : table.rows) {
-            builder.add(row, items);
+            builder.add(row, gameMenu, items);
         }
         std::string title = table.title.empty() ? applicationName : std::string(table.title);
-        addMenu(title, items, *mainMenu)->setRole(table.role);
+        add(title, std::move(items), table.role);
     }
     return mainMenu;
+}
+
+std::vector<KeyEquivalent> Menus::shellKeys() {
+    std::vector<KeyEquivalent> keys;
+    for (const MenuTable& table : menuBar) {
+        for (const Row& row : table.rows) {
+            if (row.kind == Row::Kind::Standard && !row.key.empty()) {
+                KeyEquivalent key{std::string(row.key), row.mask};
+                if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
+                    keys.push_back(key);
+                }
+            }
+        }
+    }
+    for (const KeyEquivalent& key : {reloadKey, reloadFunctionKey, inspectorKey, menuBarKey}) {
+        keys.push_back(key);
+    }
+    return keys;
 }
 
 std::shared_ptr<Menu> Menus::addMenu(const std::string& title,
@@ -254,14 +363,14 @@ std::shared_ptr<Menu> Menus::addMenu(const std::string& title,
     for (const auto& item : items) {
         menu->addItem(item);
     }
-    auto holder = std::make_shared<MenuItem>(title, "", "");
+    auto holder = std::make_shared<MenuItem>(title);
     holder->setSubmenu(menu);
     mainMenu.addItem(holder);
     return menu;
 }
 
 std::shared_ptr<MenuItem> Menus::makeServicesItem() {
-    auto item = std::make_shared<MenuItem>("Services", "", "");
+    auto item = std::make_shared<MenuItem>("Services");
     auto services = std::make_shared<Menu>("Services");
     services->setRole(MenuRole::Services);
     item->setSubmenu(services);
@@ -279,8 +388,11 @@ ActionItem::Handler Menus::optionHandler(MenuCommandSink sink, std::string comma
     };
 }
 
-ActionItem::Handler Menus::difficultyHandler(MenuCommandSink sink, std::int64_t level) {
-    return [sink = std::move(sink), level](ActionItem&) { sink("difficulty", {level}); };
+ActionItem::Handler Menus::choiceHandler(MenuCommandSink sink, std::string command,
+                                         std::int64_t position) {
+    return [sink = std::move(sink), command = std::move(command), position](ActionItem&) {
+        sink(command, {position});
+    };
 }
 
 void Menus::toggleOption(ActionItem& item, const MenuCommandSink& sink,

@@ -1,61 +1,27 @@
 #include "menus/StandardAction.h"
 
-#include <array>
-
 namespace qm::menus {
 
-namespace {
-
-struct Row {
-    StandardAction action;
-    std::string_view selector;
-    Responder responder;
-};
-
-// The one table of standard actions: every selector is spelled here and nowhere else.
-constexpr std::array<Row, 13> table = {{
-    {StandardAction::OrderFrontStandardAboutPanel,
-     "orderFrontStandardAboutPanel:", Responder::Application},
-    {StandardAction::Hide, "hide:", Responder::KeyWindow},
-    {StandardAction::HideOtherApplications, "hideOtherApplications:", Responder::Application},
-    {StandardAction::UnhideAllApplications, "unhideAllApplications:", Responder::KeyWindow},
-    {StandardAction::Terminate, "terminate:", Responder::Application},
-    {StandardAction::PerformClose, "performClose:", Responder::KeyWindow},
-    {StandardAction::PerformMiniaturize, "performMiniaturize:", Responder::KeyWindow},
-    {StandardAction::Undo, "undo:", Responder::ContentView},
-    {StandardAction::Redo, "redo:", Responder::ContentView},
-    {StandardAction::Cut, "cut:", Responder::ContentView},
-    {StandardAction::Copy, "copy:", Responder::ContentView},
-    {StandardAction::Paste, "paste:", Responder::ContentView},
-    {StandardAction::SelectAll, "selectAll:", Responder::ContentView},
-}};
-
-const Row& rowOf(StandardAction action) {
-    for (const Row& row : table) {
-        if (row.action == action) {
-            return row;
-        }
-    }
-    return table.front();  // every enumerator has its row; the table is checked by tests
-}
-
-}  // namespace
-
-std::string_view StandardActions::selector(StandardAction action) {
-    return rowOf(action).selector;
-}
-
-std::optional<StandardAction> StandardActions::forSelector(std::string_view selector) {
-    for (const Row& row : table) {
-        if (row.selector == selector) {
-            return row.action;
-        }
-    }
-    return std::nullopt;
-}
-
 Responder StandardActions::responder(StandardAction action) {
-    return rowOf(action).responder;
+    switch (action) {
+        case StandardAction::OrderFrontStandardAboutPanel:
+        case StandardAction::HideOtherApplications:
+        case StandardAction::Terminate:
+            return Responder::Application;
+        case StandardAction::Hide:
+        case StandardAction::UnhideAllApplications:
+        case StandardAction::PerformClose:
+        case StandardAction::PerformMiniaturize:
+            return Responder::KeyWindow;
+        case StandardAction::Undo:
+        case StandardAction::Redo:
+        case StandardAction::Cut:
+        case StandardAction::Copy:
+        case StandardAction::Paste:
+        case StandardAction::SelectAll:
+            return Responder::ContentView;
+    }
+    return Responder::Application;
 }
 
 }  // namespace qm::menus

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <optional>
-#include <string_view>
-
 namespace qm::menus {
 
-// The platform's own actions that a menu item sends when it has no target of its own: the
-// about panel, hiding, quitting, the window's close and minimise, and editing. The front end
-// answers each one from what it acts on, and an item is enabled only while something answers.
+// The shell's own actions, which the menu model hands to the front end to perform: the about
+// panel, hiding, quitting, the window's close and minimise, and editing. The front end answers
+// each one from what it acts on; an item is enabled only while something answers, and an
+// action a front end has no answer for leaves its item out of that front end's menus.
 enum class StandardAction {
     OrderFrontStandardAboutPanel,
     Hide,
@@ -32,9 +30,6 @@ enum class Responder {
 };
 
 struct StandardActions {
-    // The selector a menu item records, "performClose:" for PerformClose.
-    static std::string_view selector(StandardAction action);
-    static std::optional<StandardAction> forSelector(std::string_view selector);
     static Responder responder(StandardAction action);
 };
 

@@ -6,7 +6,8 @@
 
 namespace qm::menus {
 class Menu;
-}
+class StandardActionPerformer;
+}  // namespace qm::menus
 
 namespace qm::platform {
 
@@ -54,6 +55,8 @@ class Application {
     virtual void setActivationPolicyProhibited() = 0;
 
     virtual void setMainMenu(std::shared_ptr<menus::Menu> menu) = 0;
+    // What performs the main menu's standard actions; it lives as long as the application.
+    virtual menus::StandardActionPerformer& standardActions() = 0;
 
     // A termination request: asks the delegate, and ends the main loop only on Now. The
     // completion, when given, hears how the request ended: Quit just before the main loop stops,

@@ -47,9 +47,17 @@ void Updater::start() {
 }
 
 std::shared_ptr<menus::MenuItem> Updater::makeCheckForUpdatesItem() {
+    std::weak_ptr<Updater> weak = weak_from_this();
     auto item =
-        std::make_shared<menus::MenuItem>("Check for Updates\u2026", checkForUpdatesAction, "");
-    item->setTarget(weak_from_this());
+        std::make_shared<menus::MenuItem>("Check for Updates\u2026", "", [weak](menus::MenuItem&) {
+            if (auto self = weak.lock()) {
+                self->checkForUpdates();
+            }
+        });
+    item->setValidation([weak](const menus::MenuItem& checked) {
+        auto self = weak.lock();
+        return self && self->validateMenuItem(checked);
+    });
     item->setHidden(!hasUpdateFeed());
     item_ = item;
     return item;
@@ -61,13 +69,7 @@ void Updater::checkForUpdates() {
     }
 }
 
-void Updater::performAction(const std::string& action, menus::MenuItem&) {
-    if (action == checkForUpdatesAction) {
-        checkForUpdates();
-    }
-}
-
-bool Updater::validateMenuItem(const menus::MenuItem&) {
+bool Updater::validateMenuItem(const menus::MenuItem&) const {
     return controller_ && controller_->canCheckForUpdates();
 }
 

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "menus/MenuTarget.h"
 #include "platform/UpdateFramework.h"
 
 namespace qm::platform {
@@ -22,11 +21,8 @@ class LaunchOptions;
 // Connects the application to the self-update framework: starts it when the information
 // dictionary declares a feed, supplies "Check for Updates…", and logs one line per event.
 class Updater final : public platform::UpdaterDelegate,
-                      public menus::MenuTarget,
                       public std::enable_shared_from_this<Updater> {
   public:
-    static constexpr const char* checkForUpdatesAction = "checkForUpdates:";
-
     // A newly installed build starts with `relaunchArguments`.
     Updater(platform::Platform& platform, std::shared_ptr<const LaunchOptions> options,
             std::vector<std::string> relaunchArguments = {});
@@ -42,13 +38,12 @@ class Updater final : public platform::UpdaterDelegate,
     // At the end of launch: starts the framework when this run should check.
     void start();
 
-    // "Check for Updates…", hidden when there is no feed.
+    // "Check for Updates…", hidden when there is no feed. Choosing it checks; it holds the
+    // Updater weakly.
     std::shared_ptr<menus::MenuItem> makeCheckForUpdatesItem();
     void checkForUpdates();
-
-    // MenuTarget
-    void performAction(const std::string& action, menus::MenuItem& sender) override;
-    bool validateMenuItem(const menus::MenuItem& item) override;
+    // Whether the item is enabled: while the framework can check.
+    bool validateMenuItem(const menus::MenuItem& item) const;
 
     // UpdaterDelegate
     void didFindValidUpdate(const platform::UpdateItem& item) override;

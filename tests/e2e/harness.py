@@ -160,6 +160,33 @@ def tearDownModule():
         _display = None
 
 
+def build_game(folder):
+    """Builds the program of another game folder (docs/example, say) beside BUILD_DIR, configured
+    as BUILD_DIR is, and gives (the program, its resources folder). The build folder is kept
+    between runs, and a second game's build shares all but one file with the first's through
+    the compiler cache, so this costs seconds once the first build is done."""
+    build = os.path.normpath(BUILD_DIR) + "-" + os.path.basename(os.path.normpath(folder))
+    cache = {}
+    with open(os.path.join(BUILD_DIR, "CMakeCache.txt")) as source:
+        for line in source:
+            key, _, value = line.strip().partition("=")
+            cache[key.partition(":")[0]] = value
+    same = ["-D%s=%s" % (key, cache[key]) for key in (
+        "CMAKE_BUILD_TYPE", "CMAKE_C_COMPILER", "CMAKE_CXX_COMPILER", "CMAKE_CXX_FLAGS",
+        "CMAKE_C_COMPILER_LAUNCHER", "CMAKE_CXX_COMPILER_LAUNCHER", "QM_WERROR", "QM_SANITIZE",
+        "QM_BUILD_UPDATE_ENGINE") if cache.get(key)]
+    source = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+    subprocess.run(["cmake", "-S", source, "-B", build, "-G", "Ninja", "-DQM_GAME=" + folder,
+                    *same], check=True, capture_output=True)
+    subprocess.run(["cmake", "--build", build, "--target", "quillmere", "quillmere_resources"],
+                   check=True, capture_output=True)
+    # The program is named after the game: the one whose resources hold the game's info.json.
+    program = [name for name in os.listdir(os.path.join(build, "share"))
+               if os.path.isfile(os.path.join(build, "share", name, "info.json"))
+               and os.path.isfile(os.path.join(build, "bin", name))][0]
+    return os.path.join(build, "bin", program), os.path.join(build, "share", program)
+
+
 class AppFolder:
     """A private copy of the built application folder, with its own home folders."""
 

@@ -145,6 +145,8 @@ void FakeFolderWatcher::change(const std::string& folder) {
 
 FakePlatform::FakePlatform() {
     fakeBundle.resources["web"] = "/fake/share/quillmere/web";
+    // The shipped game's menus, so the menu bar the tests see is the one players get.
+    fakeBundle.resources["menus.json"] = QM_SOURCE_DIR "/games/quillmere/menus.json";
 }
 
 std::shared_ptr<Window> FakePlatform::makeWindow(Rect contentRect, unsigned styleMask) {

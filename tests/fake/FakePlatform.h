@@ -5,11 +5,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "menus/StandardActionPerformer.h"
 #include "platform/Platform.h"
 #include "platform/TerminationRequests.h"
 
@@ -59,17 +61,37 @@ using platform::WindowDelegate;
 
 // Terminates as the real one does, through the same bookkeeping: a request the delegate answers
 // Cancel waits, with its completion, until the delegate ends it one way or the other.
+// Performs every standard action, as the original platform does, and records them.
+class FakeStandardActions final : public menus::StandardActionPerformer {
+  public:
+    bool performs(menus::StandardAction action) const override { return !missing.contains(action); }
+    bool canPerform(menus::StandardAction action) const override {
+        return performs(action) && available;
+    }
+    void perform(menus::StandardAction action) override { performed.push_back(action); }
+    bool fillsMenu(menus::MenuRole) const override { return fillsMenus; }
+
+    // Actions this front end would not have, and whether it fills the services menu.
+    std::set<menus::StandardAction> missing;
+    bool fillsMenus = true;
+    // Whether what the actions act on is there.
+    bool available = true;
+    std::vector<menus::StandardAction> performed;
+};
+
 class FakeApplication final : public Application {
   public:
     void setDelegate(std::weak_ptr<ApplicationDelegate> delegate) override { delegate_ = delegate; }
     void setActivationPolicyProhibited() override { prohibited = true; }
     void setMainMenu(std::shared_ptr<menus::Menu> menu) override { mainMenu = std::move(menu); }
+    menus::StandardActionPerformer& standardActions() override { return fakeStandardActions; }
     void terminate(TerminationCompletion completion = {}) override;
     void terminationCancelled() override;
     int run(const std::string& applicationId, InstancePolicy policy) override;
 
     bool prohibited = false;
     std::shared_ptr<menus::Menu> mainMenu;
+    FakeStandardActions fakeStandardActions;
     int terminateRequests = 0;
     // The main loop would have stopped.
     bool terminated = false;

@@ -145,6 +145,91 @@ class GameFolder(unittest.TestCase):
                 self.assertIn(file, message)
                 self.assertIn(rule, message)
 
+    def test_each_broken_menu_rule_names_the_file_the_item_and_the_rule(self):
+        def menus(*items, menu="Options"):
+            return {"menus": [{"menu": menu, "items": list(items)}]}
+
+        def command(title, name, **more):
+            return dict(title=title, command=name, **more)
+
+        def group(*chosen):
+            return {"command": "level", "choices": [
+                dict(title=title, **({"chosen": True} if title in chosen else {}))
+                for title in ("Easy", "Hard")]}
+
+        cases = [
+            # the file's content, words naming the item, words of the rule
+            ("a key taken twice",
+             menus(command("A", "a", key="Ctrl+B"), command("B", "b", key="Ctrl+B")),
+             'Options › "B"', 'the key "Ctrl+B" is taken twice: Options › "A" has it'),
+            ("the same key written in another order",
+             menus(command("A", "a", key="Ctrl+Shift+B"), command("B", "b", key="Shift+Ctrl+B")),
+             'Options › "B"', "is taken twice"),
+            ("a key the shell keeps", menus(command("Quit", "quit", key="Ctrl+Q")),
+             'Options › "Quit"', "is one the shell keeps for itself"),
+            ("the menu bar's key", menus(command("Menu", "menu", key="F10")), '"Menu"',
+             "is one the shell keeps for itself"),
+            ("a group with no choice", menus(group()), 'Options › "level"',
+             'the group has no choice marked "chosen"'),
+            ("a group with two", menus(group("Easy", "Hard")), 'Options › "level"',
+             'the group has 2 choices marked "chosen"'),
+            ("an unknown menu", menus(menu="Edit"), '"Edit"',
+             "is no menu a game's items stand in"),
+            ("a menu of its own named as the shell's", {"menus": [{"title": "Help", "items": []}]},
+             '"Help"', "the shell has a menu of this title"),
+            ("an empty title", menus(command("", "a")), 'Options › "a"', "the title is empty"),
+            ("a title of blanks", menus(command("  ", "a")), 'Options ›',
+             "the title is empty"),
+            ("a title of two lines", menus(command("A\nB", "a")), "Options", "line break"),
+            ("a command in capitals", menus(command("New", "NewGame")), 'Options › "New"',
+             'the command "NewGame" is not lower-case words joined by hyphens'),
+            ("a command with a blank", menus(command("New", "new game")), '"New"',
+             "not lower-case words joined by hyphens"),
+            ("a letter without Ctrl", menus(command("New", "new", key="N")), '"New"',
+             'the key "N" is not a key'),
+            ("a nested item",
+             menus({"title": "More", "items": [command("Deep", "deep", key="Ctrl+Q")]}),
+             'Options › "More" › "Deep"', "keeps for itself"),
+            ("a misspelt member", menus({"tittle": "A", "command": "a"}), 'Options › "a"',
+             'has "tittle", which such an item does not have'),
+            ("a menu twice", {"menus": [{"menu": "View", "items": []},
+                                        {"menu": "View", "items": []}]},
+             "View", "the menu is described twice"),
+        ]
+        for name, content, item, rule in cases:
+            with self.subTest(name):
+                folder = tempfile.mkdtemp(prefix="game-folder-")
+                self.addCleanup(shutil.rmtree, folder, True)
+                shutil.copytree(EXAMPLE, folder, dirs_exist_ok=True)
+                with open(os.path.join(folder, "menus.json"), "w") as target:
+                    json.dump(content, target, ensure_ascii=False)
+                status, said = check(folder)
+                self.assertNotEqual(status, 0, said)
+                errors = [line for line in said.splitlines() if line.startswith("CMake Error")]
+                self.assertEqual(len(errors), 1, said)
+                message = " ".join(said.split())
+                self.assertIn("menus.json: ", message)
+                self.assertIn(item, message)
+                self.assertIn(rule, message)
+
+    def test_a_menus_file_that_is_no_json_names_the_line_and_column(self):
+        folder = tempfile.mkdtemp(prefix="game-folder-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        shutil.copytree(EXAMPLE, folder, dirs_exist_ok=True)
+        with open(os.path.join(folder, "menus.json"), "w") as target:
+            target.write('{\n  "menus": [\n    {"menu": "File",, }\n  ]\n}\n')
+        status, said = check(folder)
+        self.assertNotEqual(status, 0, said)
+        self.assertIn("menus.json: not JSON: Line 3, Column 21", " ".join(said.split()))
+
+    def test_a_game_without_a_menus_file_has_the_shells_items_alone(self):
+        folder = tempfile.mkdtemp(prefix="game-folder-")
+        self.addCleanup(shutil.rmtree, folder, True)
+        shutil.copytree(EXAMPLE, folder, dirs_exist_ok=True)
+        os.remove(os.path.join(folder, "menus.json"))
+        status, said = check(folder)
+        self.assertEqual(status, 0, said)
+
     def test_the_example_carries_the_page_module_as_published(self):
         # A game copies the module into its web folder; the example's copy must be the module.
         with open(os.path.join(SOURCE, "sdk", "page", "quillmere-page.js"), "rb") as published, \

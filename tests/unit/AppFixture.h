@@ -1,6 +1,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "app/AppDelegate.h"
 #include "app/CommandLine.h"
@@ -15,9 +17,16 @@ using Options = LaunchOptions::Dictionary;
 struct LaunchedApp {
     explicit LaunchedApp(LaunchOptions::Dictionary arguments = {})
         : LaunchedApp(withOptions(std::move(arguments))) {}
-    // `info`: the information dictionary's entries, when a test needs others than none.
-    explicit LaunchedApp(CommandLine commandLine, nlohmann::json info = nlohmann::json::object()) {
+    // `info`: the information dictionary's entries, when a test needs others than none;
+    // `menus`: the game's menus file instead of the shipped game's, "" for none.
+    explicit LaunchedApp(CommandLine commandLine, nlohmann::json info = nlohmann::json::object(),
+                         std::optional<std::string> menus = std::nullopt) {
         platform.fakeBundle.info.values = std::move(info);
+        if (menus && menus->empty()) {
+            platform.fakeBundle.resources.erase("menus.json");
+        } else if (menus) {
+            platform.fakeBundle.resources["menus.json"] = *menus;
+        }
         delegate = std::make_shared<AppDelegate>(platform, std::move(commandLine));
         platform.fakeApplication.setDelegate(delegate);
         delegate->applicationWillFinishLaunching();

@@ -86,8 +86,7 @@ void NativeApplication::setMainMenu(std::shared_ptr<menus::Menu> menu) {
     if (!menu) {
         return;
     }
-    menuBar_ =
-        std::make_unique<NativeMenuBar>(application_.get(), std::move(menu), standardActions_);
+    menuBar_ = std::make_unique<NativeMenuBar>(application_.get(), std::move(menu));
     for (GList* window = gtk_application_get_windows(application_.get()); window != nullptr;
          window = window->next) {
         onWindowAdded(GTK_WINDOW(window->data));

@@ -32,6 +32,7 @@ class NativeApplication final : public platform::Application {
     void setDelegate(std::weak_ptr<platform::ApplicationDelegate> delegate) override;
     void setActivationPolicyProhibited() override { keepsInBackground_ = true; }
     void setMainMenu(std::shared_ptr<menus::Menu> menu) override;
+    menus::StandardActionPerformer& standardActions() override { return standardActions_; }
     void terminate(platform::TerminationCompletion completion = {}) override;
     void terminationCancelled() override;
     int run(const std::string& applicationId, platform::InstancePolicy policy) override;

@@ -5,11 +5,8 @@
 #include "menus/ActionItem.h"
 #include "menus/Menu.h"
 #include "menus/MenuItem.h"
-#include "menus/MenuTarget.h"
-#include "menus/StandardAction.h"
 #include "menus/ToolkitKeys.h"
 #include "ui/gtk/Accelerators.h"
-#include "ui/gtk/StandardActionResponder.h"
 #include "ui/gtk/WindowShortcuts.h"
 
 namespace qm::gtk {
@@ -37,9 +34,8 @@ bool isRadioMember(const menus::MenuItem& item) {
 
 }  // namespace
 
-NativeMenuBar::NativeMenuBar(GtkApplication* application, std::shared_ptr<menus::Menu> mainMenu,
-                             StandardActionResponder& standardActions)
-    : application_(application), mainMenu_(std::move(mainMenu)), standardActions_(standardActions) {
+NativeMenuBar::NativeMenuBar(GtkApplication* application, std::shared_ptr<menus::Menu> mainMenu)
+    : application_(application), mainMenu_(std::move(mainMenu)) {
     addEntries(*mainMenu_);
     auto bar = GObjectRef<GMenu>::adopt(g_menu_new());
     for (const auto& holder : mainMenu_->items()) {
@@ -67,7 +63,7 @@ void NativeMenuBar::addEntries(const menus::Menu& menu) {
     for (const auto& item : menu.items()) {
         if (item->submenu()) {
             addEntries(*item->submenu());
-        } else if (!item->isSeparator() && !item->action().empty()) {
+        } else if (!item->isSeparator() && item->activates()) {
             Entry& entry = makeAction(item);
             Entry* raw = &entry;
             entry.observer = item->addObserver([this, raw](menus::MenuItem&) { show(*raw); });
@@ -127,11 +123,7 @@ void NativeMenuBar::show(Entry& entry) {
 }
 
 bool NativeMenuBar::enabled(const Entry& entry) const {
-    if (auto target = entry.item->target()) {
-        return target->validateMenuItem(*entry.item);
-    }
-    auto standard = menus::StandardActions::forSelector(entry.item->action());
-    return standard && standardActions_.canPerform(*standard);
+    return entry.item->isEnabled();
 }
 
 void NativeMenuBar::validate() {
@@ -147,11 +139,7 @@ bool NativeMenuBar::perform(Entry& entry) {
     }
     // Held: the item must outlive its own action even if the menu changes meanwhile.
     std::shared_ptr<menus::MenuItem> item = entry.item;
-    if (auto destination = item->target()) {
-        destination->performAction(item->action(), *item);
-    } else if (auto standard = menus::StandardActions::forSelector(item->action())) {
-        standardActions_.perform(*standard);
-    }
+    item->activate();
     validate();
     return true;
 }

@@ -17,16 +17,12 @@ class MenuItem;
 
 namespace qm::gtk {
 
-class StandardActionResponder;
-
 // Shows the core's menu model as the application's menu bar: a GMenu with one action per item,
 // whose state, presence and enabled flag mirror the item, and the key equivalents as shortcuts
-// of the windows. It decides nothing: choosing an item sends its action to the item's target, or
-// to the standard actions when it has none.
+// of the windows. It decides nothing: choosing an item has the item activate itself.
 class NativeMenuBar {
   public:
-    NativeMenuBar(GtkApplication* application, std::shared_ptr<menus::Menu> mainMenu,
-                  StandardActionResponder& standardActions);
+    NativeMenuBar(GtkApplication* application, std::shared_ptr<menus::Menu> mainMenu);
     ~NativeMenuBar();
     NativeMenuBar(const NativeMenuBar&) = delete;
     NativeMenuBar& operator=(const NativeMenuBar&) = delete;
@@ -59,13 +55,12 @@ class NativeMenuBar {
     // it is enabled.
     void show(Entry& entry);
     bool enabled(const Entry& entry) const;
-    // Validates, then sends the item's action; false when the item is disabled.
+    // Validates, then has the item activate itself; false when the item is disabled.
     bool perform(Entry& entry);
     GObjectRef<GMenu> render(const menus::Menu& menu) const;
 
     GtkApplication* application_;
     std::shared_ptr<menus::Menu> mainMenu_;
-    StandardActionResponder& standardActions_;
     std::vector<std::unique_ptr<Entry>> entries_;
     std::map<const menus::MenuItem*, Entry*> byItem_;
     std::vector<SignalConnection> activations_;

@@ -59,8 +59,12 @@ struct StandardActionRows {
     }
 };
 
+bool StandardActionResponder::performs(StandardAction action) const {
+    return StandardActionRows::rows().contains(action);
+}
+
 bool StandardActionResponder::canPerform(StandardAction action) const {
-    if (!StandardActionRows::rows().contains(action)) {
+    if (!performs(action)) {
         return false;
     }
     NativeWindow* window = application_.keyWindow();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <variant>
+
 #include "menus/Menus.h"
 #include "menus/RadioGroup.h"
 #include "menus/ToolkitKeys.h"
@@ -12,23 +14,40 @@ namespace {
 
 using nlohmann::json;
 
+// What an item does: a standard action, a game command ("fire"), checking for updates, or
+// nothing but holding a submenu ("").
+using Action = std::variant<std::string, StandardAction>;
+const Action fire = std::string("fire");
+const Action checkForUpdates = std::string("updates");
+
 struct Row {
     std::string title;  // "-" for a separator
     std::string key;
     unsigned mask;
-    std::string action;  // "fire:" for items that send a command
+    Action action;
 };
 
 constexpr unsigned Cmd = ModifierCommand;
+using SA = StandardAction;
+
+Action actionOf(const MenuItem& item) {
+    if (auto standard = item.standardAction()) {
+        return *standard;
+    }
+    if (dynamic_cast<const ActionItem*>(&item) != nullptr) {
+        return fire;
+    }
+    return item.activates() ? checkForUpdates : Action(std::string());
+}
 
 std::vector<Row> rows(const Menu& menu) {
     std::vector<Row> result;
     for (const auto& item : menu.items()) {
         if (item->isSeparator()) {
-            result.push_back({"-", "", 0, ""});
+            result.push_back({"-", "", 0, std::string()});
         } else {
             result.push_back({item->title(), item->keyEquivalent(),
-                              item->keyEquivalentModifierMask(), item->action()});
+                              item->keyEquivalentModifierMask(), actionOf(*item)});
         }
     }
     return result;
@@ -41,7 +60,7 @@ void expectRows(const Menu& menu, const std::vector<Row>& expected) {
         EXPECT_EQ(actual[i].title, expected[i].title) << menu.title() << " #" << i + 1;
         EXPECT_EQ(actual[i].key, expected[i].key) << expected[i].title;
         EXPECT_EQ(actual[i].mask, expected[i].mask) << expected[i].title;
-        EXPECT_EQ(actual[i].action, expected[i].action) << expected[i].title;
+        EXPECT_TRUE(actual[i].action == expected[i].action) << expected[i].title;
     }
 }
 
@@ -71,52 +90,51 @@ struct MenuBar : ::testing::Test {
 TEST_F(MenuBar, HoldsTheSevenMenusWithTheirItems) {
     ASSERT_TRUE(main);
     EXPECT_EQ(main->title(), "");
-    expectRows(*main, {{"Quillmere", "", Cmd, ""},
-                       {"File", "", Cmd, ""},
-                       {"Edit", "", Cmd, ""},
-                       {"Options", "", Cmd, ""},
-                       {"View", "", Cmd, ""},
-                       {"Window", "", Cmd, ""},
-                       {"Help", "", Cmd, ""}});
+    expectRows(*main, {{"Quillmere", "", Cmd, std::string()},
+                       {"File", "", Cmd, std::string()},
+                       {"Edit", "", Cmd, std::string()},
+                       {"Options", "", Cmd, std::string()},
+                       {"View", "", Cmd, std::string()},
+                       {"Window", "", Cmd, std::string()},
+                       {"Help", "", Cmd, std::string()}});
     for (const auto& holder : main->items()) {
         EXPECT_EQ(holder->submenu()->title(), holder->title());
     }
-    expectRows(*menu(0), {{"About Quillmere", "", Cmd, "orderFrontStandardAboutPanel:"},
-                          {"Check for Updates\u2026", "", Cmd, "checkForUpdates:"},
-                          {"-", "", 0, ""},
-                          {"Services", "", Cmd, ""},
-                          {"-", "", 0, ""},
-                          {"Hide Quillmere", "h", Cmd, "hide:"},
-                          {"Hide Others", "h", ModifierOption | Cmd, "hideOtherApplications:"},
-                          {"Show All", "", Cmd, "unhideAllApplications:"},
-                          {"-", "", 0, ""},
-                          {"Quit Quillmere", "q", Cmd, "terminate:"}});
-    expectRows(*menu(1), {{"New Game", "n", Cmd, "fire:"},
-                          {"-", "", 0, ""},
-                          {"Difficulty", "", Cmd, ""},
-                          {"-", "", 0, ""},
-                          {"Close Window", "w", Cmd, "performClose:"}});
-    expectRows(*menu(1)->items()[2]->submenu(), {{"Moron", "", Cmd, "fire:"},
-                                                 {"Basic", "", Cmd, "fire:"},
-                                                 {"Advanced", "", Cmd, "fire:"},
-                                                 {"Expert", "", Cmd, "fire:"}});
-    expectRows(*menu(2), {{"Undo", "z", Cmd, "undo:"},
-                          {"Redo", "z", ModifierShift | Cmd, "redo:"},
-                          {"-", "", 0, ""},
-                          {"Cut", "x", Cmd, "cut:"},
-                          {"Copy", "c", Cmd, "copy:"},
-                          {"Paste", "v", Cmd, "paste:"},
-                          {"Select All", "a", Cmd, "selectAll:"}});
-    expectRows(*menu(3), {{"Sound", "", Cmd, "fire:"},
-                          {"Animate Cards", "", Cmd, "fire:"},
-                          {"Keep Cards Sorted", "", Cmd, "fire:"},
-                          {"Auto Coup Fourre", "", Cmd, "fire:"},
-                          {"-", "", 0, ""},
-                          {"Gin Rummy Rules", "", Cmd, "fire:"}});
-    expectRows(*menu(4), {{"Scores", "s", Cmd, "fire:"}, {"Card Counts", "k", Cmd, "fire:"}});
-    expectRows(*menu(5), {{"Minimize", "m", Cmd, "performMiniaturize:"}});
-    expectRows(*menu(6),
-               {{"How to Play", "", Cmd, "fire:"}, {"About Quillmere", "", Cmd, "fire:"}});
+    expectRows(*menu(0), {{"About Quillmere", "", Cmd, SA::OrderFrontStandardAboutPanel},
+                          {"Check for Updates\u2026", "", Cmd, checkForUpdates},
+                          {"-", "", 0, std::string()},
+                          {"Services", "", Cmd, std::string()},
+                          {"-", "", 0, std::string()},
+                          {"Hide Quillmere", "h", Cmd, SA::Hide},
+                          {"Hide Others", "h", ModifierOption | Cmd, SA::HideOtherApplications},
+                          {"Show All", "", Cmd, SA::UnhideAllApplications},
+                          {"-", "", 0, std::string()},
+                          {"Quit Quillmere", "q", Cmd, SA::Terminate}});
+    expectRows(*menu(1), {{"New Game", "n", Cmd, fire},
+                          {"-", "", 0, std::string()},
+                          {"Difficulty", "", Cmd, std::string()},
+                          {"-", "", 0, std::string()},
+                          {"Close Window", "w", Cmd, SA::PerformClose}});
+    expectRows(*menu(1)->items()[2]->submenu(), {{"Moron", "", Cmd, fire},
+                                                 {"Basic", "", Cmd, fire},
+                                                 {"Advanced", "", Cmd, fire},
+                                                 {"Expert", "", Cmd, fire}});
+    expectRows(*menu(2), {{"Undo", "z", Cmd, SA::Undo},
+                          {"Redo", "z", ModifierShift | Cmd, SA::Redo},
+                          {"-", "", 0, std::string()},
+                          {"Cut", "x", Cmd, SA::Cut},
+                          {"Copy", "c", Cmd, SA::Copy},
+                          {"Paste", "v", Cmd, SA::Paste},
+                          {"Select All", "a", Cmd, SA::SelectAll}});
+    expectRows(*menu(3), {{"Sound", "", Cmd, fire},
+                          {"Animate Cards", "", Cmd, fire},
+                          {"Keep Cards Sorted", "", Cmd, fire},
+                          {"Auto Coup Fourre", "", Cmd, fire},
+                          {"-", "", 0, std::string()},
+                          {"Gin Rummy Rules", "", Cmd, fire}});
+    expectRows(*menu(4), {{"Scores", "s", Cmd, fire}, {"Card Counts", "k", Cmd, fire}});
+    expectRows(*menu(5), {{"Minimize", "m", Cmd, SA::PerformMiniaturize}});
+    expectRows(*menu(6), {{"How to Play", "", Cmd, fire}, {"About Quillmere", "", Cmd, fire}});
 
     EXPECT_EQ(menu(0)->items()[3]->submenu()->role(), MenuRole::Services);
     EXPECT_TRUE(menu(0)->items()[3]->submenu()->items().empty());
@@ -160,7 +178,7 @@ TEST_F(MenuBar, EveryGameItemSendsItsCommand) {
     };
     std::vector<json> expected;
     for (const Case& c : cases) {
-        c.item->target()->performAction("fire:", *c.item);
+        c.item->activate();
         expected.push_back(c.list);
     }
     EXPECT_EQ(sent(), expected);
@@ -197,31 +215,38 @@ TEST_F(MenuBar, OptionStateFlipsBeforeSendingAndMixedTurnsOn) {
 
 TEST_F(MenuBar, TheAboutPanelItemSendsNothing) {
     auto about = menu(0)->items()[0];
-    EXPECT_EQ(about->target(), nullptr);  // the front end answers it
+    EXPECT_EQ(about->standardAction(), SA::OrderFrontStandardAboutPanel);  // the front end's
+    about->activate();
+    EXPECT_EQ(app.platform.fakeApplication.fakeStandardActions.performed,
+              std::vector<StandardAction>{SA::OrderFrontStandardAboutPanel});
     EXPECT_TRUE(sent().empty());
 }
 
-TEST(StandardActionTable, EverySelectorOfTheMenusIsInTheTableOnce) {
+TEST(StandardActionTable, EveryStandardItemHandsItsActionToTheFrontEnd) {
     testing::LaunchedApp app;
-    std::vector<std::string> selectors;
+    auto& performer = app.platform.fakeApplication.fakeStandardActions;
+    std::vector<StandardAction> actions;
     std::function<void(const Menu&)> visit = [&](const Menu& menu) {
         for (const auto& item : menu.items()) {
             if (item->submenu()) {
                 visit(*item->submenu());
-            } else if (!item->isSeparator() && !item->target()) {
-                auto action = StandardActions::forSelector(item->action());
-                ASSERT_TRUE(action) << item->title() << " sends " << item->action();
-                EXPECT_EQ(StandardActions::selector(*action), item->action());
-                selectors.push_back(item->action());
+            } else if (auto action = item->standardAction()) {
+                actions.push_back(*action);
+                performer.available = false;
+                EXPECT_FALSE(item->isEnabled()) << item->title();
+                performer.available = true;
+                EXPECT_TRUE(item->isEnabled()) << item->title();
+                item->activate();
             }
         }
     };
     visit(*app.platform.fakeApplication.mainMenu);
-    EXPECT_EQ(selectors.size(), 13u);
+    EXPECT_EQ(actions.size(), 13u);
+    EXPECT_EQ(performer.performed, actions);
+    EXPECT_TRUE(app.webView().dispatched().empty());
     EXPECT_EQ(StandardActions::responder(StandardAction::PerformClose), Responder::KeyWindow);
     EXPECT_EQ(StandardActions::responder(StandardAction::Paste), Responder::ContentView);
     EXPECT_EQ(StandardActions::responder(StandardAction::Terminate), Responder::Application);
-    EXPECT_EQ(StandardActions::forSelector("fire:"), std::nullopt);
 }
 
 TEST(DeveloperMenu, OnlyADevelopersSessionReloadsAndInspects) {
@@ -249,7 +274,7 @@ TEST(DeveloperMenu, OnlyADevelopersSessionReloadsAndInspects) {
     EXPECT_EQ(reloadKey->keyEquivalentModifierMask(), 0u);
     EXPECT_EQ(view->items()[5]->keyEquivalentModifierMask(), ModifierShift | ModifierCommand);
     for (std::size_t i : {3, 4, 5}) {
-        view->items()[i]->target()->performAction(ActionItem::fireAction, *view->items()[i]);
+        view->items()[i]->activate();
     }
     EXPECT_EQ(developer.webView().reloads, 2);
     EXPECT_EQ(developer.webView().inspectorShown, 1);
@@ -317,7 +342,7 @@ TEST(MenuCommands, AnItemWithoutAHandlerDoesNothingAndHandlersGetTheItem) {
     ActionItem* received = nullptr;
     auto item =
         std::make_shared<ActionItem>("Item", "", [&](ActionItem& fired) { received = &fired; });
-    MenuItem other("Other", "x:", "");
+    MenuItem other("Other");
     item->fire(&other);
     EXPECT_EQ(received, item.get());
     EXPECT_EQ(item->keyEquivalentModifierMask(), ModifierCommand);

@@ -60,7 +60,7 @@ TEST_F(Updates, ANormalLaunchWithAFeedStartsWithoutCheckingAtOnce) {
     controller()->canCheck = false;
     EXPECT_FALSE(updater->validateMenuItem(*item));
 
-    item->target()->performAction("checkForUpdates:", *item);
+    item->activate();
     EXPECT_EQ(controller()->userChecks, 1);
 }
 
