@@ -9,6 +9,7 @@
 #include "menus/StandardAction.h"
 #include "menus/ToolkitKeys.h"
 #include "ui/gtk/Accelerators.h"
+#include "ui/gtk/MenuBarNames.h"
 #include "ui/gtk/StandardActionResponder.h"
 #include "ui/gtk/WindowShortcuts.h"
 
@@ -184,7 +185,10 @@ void NativeMenuBar::attachTo(GtkWindow* window) {
     // application validates when windows come, go and change places.
     windows_.push_back(
         {GObjectRef<GtkWindow>::retain(window),
-         connect<void(GtkWidget*)>(GTK_WIDGET(window), "map", [this](GtkWidget*) { validate(); })});
+         connect<void(GtkWidget*)>(GTK_WIDGET(window), "map", [this, window](GtkWidget*) {
+             validate();
+             MenuBarNames::apply(window);
+         })});
     validate();
 }
 
