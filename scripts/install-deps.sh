@@ -31,6 +31,8 @@ test_packages=(
   dbus-daemon
   # The accessibility bus and a screen reader's view of it, for the accessibility tests.
   at-spi2-core python3-pyatspi
+  # Debian's screen reader and its speech server, for the test that plays a match by ear.
+  orca speech-dispatcher
   # Checking the desktop entry, the metainfo and the Debian package.
   desktop-file-utils appstream lintian dpkg-dev file
   # TypeScript, from the npm registry, checks the page module's type declarations.
