@@ -80,7 +80,12 @@ std::string PageSpeech::spokenText(std::string_view text) {
         }
         at += length;
     }
-    return text::truncateUtf8(spoken, maxTextBytes);
+    spoken = text::truncateUtf8(spoken, maxTextBytes);
+    // Cut just after a blank, it would end in one.
+    if (!spoken.empty() && spoken.back() == ' ') {
+        spoken.pop_back();
+    }
+    return spoken;
 }
 
 double PageSpeech::speakingTime(std::string_view text) {

@@ -160,6 +160,9 @@ TEST_F(Speech, WhatIsSaidIsOneBoundedLineWithoutControls) {
              Case{longText, std::string(PageSpeech::maxTextBytes, 'a')},
              Case{cut, std::string(PageSpeech::maxTextBytes - 1, 'b')},
              Case{"\n\t ", ""},
+             // Cut just after a blank, it ends in none.
+             Case{std::string(PageSpeech::maxTextBytes - 1, 'c') + " de",
+                  std::string(PageSpeech::maxTextBytes - 1, 'c')},
          }) {
         EXPECT_EQ(PageSpeech::spokenText(c.page), c.said) << c.page.substr(0, 40);
     }
