@@ -11,6 +11,7 @@ debug log is kept beside it for the failure messages.
 
 import os
 import re
+import shutil
 import signal
 import subprocess
 import time
@@ -41,6 +42,10 @@ class Orca:
     """Orca and speech-dispatcher, listening; start the program with env=orca.environment."""
 
     def __init__(self):
+        missing = [tool for tool in ("orca", "speech-dispatcher") if shutil.which(tool) is None]
+        if missing:
+            raise RuntimeError("%s not found; install orca and speech-dispatcher "
+                               "(scripts/install-deps.sh test)" % " and ".join(missing))
         self.bus = AccessibilityBus()
         root = self.bus.root
         try:
