@@ -21,6 +21,45 @@
     }
   }
 
+  // A sentence for a screen reader, read as a browser reads what is added to a live region: the
+  // bridge keeps one region of each kind, visually hidden, made at the first sentence. So it is
+  // heard whether the screen reader reads the page itself or the shell speaks for the page.
+  const LONGEST = 600;
+  const regions = {};
+  function say(region, sentence) {
+    const line = document.createElement('div');
+    line.textContent = sentence;
+    region.element.append(line);
+    while (region.element.childElementCount > 3) region.element.firstElementChild.remove();
+  }
+  function announce(text, options) {
+    const sentence = String(text == null ? '' : text).replace(/\s+/g, ' ').trim().slice(0, LONGEST);
+    if (!sentence || !document.body) return;
+    const kind = options && options.assertive === true ? 'assertive' : 'polite';
+    let region = regions[kind];
+    if (!region || !region.element.isConnected) {
+      const element = document.createElement('div');
+      element.setAttribute('role', kind === 'assertive' ? 'alert' : 'status');
+      element.setAttribute('aria-live', kind);
+      element.style.cssText = 'position:absolute;width:1px;height:1px;margin:-1px;padding:0;' +
+        'border:0;overflow:hidden;clip-path:inset(50%);white-space:nowrap';
+      document.body.append(element);
+      // A screen reader reads additions to a region it already knows: a new one gets a moment,
+      // and what comes meanwhile waits in order.
+      region = regions[kind] = { element, waiting: [] };
+      setTimeout(() => {
+        const waiting = region.waiting;
+        region.waiting = null;
+        waiting.forEach((line) => say(region, line));
+      }, 100);
+    }
+    if (region.waiting) {
+      if (region.waiting.length < 3) region.waiting.push(sentence);
+    } else {
+      say(region, sentence);
+    }
+  }
+
   window.__shell = Object.freeze({
     dispatch(name, args) {
       const list = (listeners.get(String(name)) || []).slice();
@@ -37,5 +76,6 @@
     },
     post,
     log(text) { post('log', String(text)); },
+    announce,
   });
 })();

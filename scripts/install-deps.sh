@@ -32,6 +32,8 @@ test_packages=(
   dbus-daemon libglib2.0-bin
   # The accessibility bus and a screen reader's view of it, for the accessibility tests.
   at-spi2-core python3-pyatspi
+  # Debian's screen reader and its speech server, for the test that plays a match by ear.
+  orca speech-dispatcher
   # Checking the desktop entry, the metainfo, the manual page and the Debian package.
   desktop-file-utils appstream lintian dpkg-dev file man-db groff-base
   # The form gates: the layout and lint of the C++, the scripts and the Python.

@@ -67,6 +67,12 @@ export declare function answerQuitCheck(isMatchActive: () => boolean): void;
 /** Prints a line on the shell's standard output, after "page: ". */
 export declare function log(text: string | number | boolean): void;
 
+/**
+ * Has a screen reader say a sentence, as an addition to a live region is read: politely, after
+ * what is being said, or at once with `{ assertive: true }`. Outside the shell it does nothing.
+ */
+export declare function announce(text: string, options?: { readonly assertive?: boolean }): void;
+
 /** A value that crosses the bridge as JSON. */
 export type JsonValue =
   | null

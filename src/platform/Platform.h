@@ -11,6 +11,7 @@
 #include "platform/Graphics.h"
 #include "platform/MainQueue.h"
 #include "platform/Output.h"
+#include "platform/ScreenReaders.h"
 #include "platform/Screens.h"
 #include "platform/UpdateFramework.h"
 #include "platform/WebView.h"
@@ -39,6 +40,7 @@ class Platform {
     virtual UpdateFramework& updateFramework() = 0;
     virtual FolderWatcher& folderWatcher() = 0;
     virtual Graphics& graphics() = 0;
+    virtual ScreenReaders& screenReaders() = 0;
 
     virtual std::shared_ptr<Window> makeWindow(Rect contentRect, unsigned styleMask) = 0;
     virtual std::shared_ptr<WebView> makeWebView(const WebViewConfiguration& configuration) = 0;

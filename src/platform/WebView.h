@@ -162,6 +162,10 @@ class WebView {
     virtual void executeEditingCommand(EditingCommand command) = 0;
     // Opens the Web Inspector on the page; nothing when developer extras are off.
     virtual void showInspector() = 0;
+    // What a screen reader reads as the web view's name. Where the page's own tree doesn't reach
+    // the screen reader, the shell speaks for the page this way: a change of the name is read
+    // out while the web view has the focus.
+    virtual void setAccessibleName(const std::string& name) = 0;
 };
 
 }  // namespace qm::platform

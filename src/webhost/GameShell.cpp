@@ -16,6 +16,7 @@
 #include "webhost/PageMessage.h"
 #include "webhost/PageProtocol.h"
 #include "webhost/PageScripts.h"
+#include "webhost/PageSpeech.h"
 #include "webhost/StartPage.h"
 #include "webhost/WeakHandler.h"
 
@@ -75,6 +76,11 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
     configuration.userScripts =
         PageScripts::userScripts(platformText, bridge, logPage, options.automationMode(),
                                  shell->rendering_.watchesForWebGL(), framePeriod);
+    platform::ScreenReaders& readers = platform.screenReaders();
+    bool speaks = PageSpeech::watchesPage(readers.accessibilityOn(), readers.pageTreeInWindow());
+    if (speaks) {
+        configuration.userScripts.push_back({PageSpeech::watchScript()});
+    }
 
     shell->webView_ = platform.makeWebView(configuration);
     shell->webView_->addScriptMessageHandlerWithReply(std::make_shared<WeakHandler>(shell),
@@ -82,6 +88,10 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
     shell->webView_->setNavigationDelegate(shell);
     shell->webView_->setUIDelegate(shell);
     shell->webView_->setHidden(true);
+    if (speaks) {
+        shell->speech_ = std::make_shared<PageSpeech>(platform.mainQueue(), shell->webView_,
+                                                      bundle.infoDictionary().name());
+    }
     return shell;
 }
 
@@ -121,6 +131,8 @@ void GameShell::handleMessage(const platform::ScriptMessage& message,
         if (rendering_.pageMadeWebGLContext()) {
             webView_->setAcceleratedCompositing(true);
         }
+    } else if (speech_ && speech_->handle(parsed->type, parsed->payload)) {
+        // Said for the page; it is no business of the host's.
     } else if (auto host = host_.lock()) {
         host->handlePageMessage(parsed->type, parsed->payload);
     }

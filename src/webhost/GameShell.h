@@ -22,6 +22,7 @@ namespace qm {
 
 class GameShellHost;
 class LaunchOptions;
+class PageSpeech;
 
 // How one run's web host differs from the player's default.
 struct WebHostOptions {
@@ -92,6 +93,8 @@ class GameShell final : public platform::NavigationDelegate,
     platform::Platform& platform_;
     std::shared_ptr<platform::WebView> webView_;
     std::weak_ptr<GameShellHost> host_;
+    // Speaks for the page where a screen reader can't read it; null where it can, or none listens.
+    std::shared_ptr<PageSpeech> speech_;
     std::function<void()> onLoad_;
     RenderingChoice rendering_{"", false};
     bool loaded_ = false;

@@ -271,6 +271,7 @@ class FakeWebView final : public WebView {
         editingCommands.push_back(command);
     }
     void showInspector() override { ++inspectorShown; }
+    void setAccessibleName(const std::string& name) override { accessibleNames.push_back(name); }
 
     // A call native code made into the page with window.__shell.dispatch.
     struct Dispatched {
@@ -309,6 +310,7 @@ class FakeWebView final : public WebView {
     std::vector<bool> compositingChanges;
     int reloads = 0;
     int inspectorShown = 0;
+    std::vector<std::string> accessibleNames;  // as set, in order
 };
 
 class FakeUpdaterController final : public UpdaterController {
@@ -369,6 +371,15 @@ class FakeGraphics final : public platform::Graphics {
     bool software = false;
 };
 
+// A desktop whose accessibility a test sets; off unless a test turns it on.
+class FakeScreenReaders final : public platform::ScreenReaders {
+  public:
+    bool accessibilityOn() const override { return on; }
+    bool pageTreeInWindow() const override { return treeInWindow; }
+    bool on = false;
+    bool treeInWindow = false;
+};
+
 // Watches nothing: a test tells of changes itself.
 class FakeFolderWatcher final : public FolderWatcher {
   public:
@@ -398,6 +409,7 @@ class FakePlatform final : public platform::Platform {
     UpdateFramework& updateFramework() override { return fakeUpdates; }
     FolderWatcher& folderWatcher() override { return fakeFolderWatcher; }
     platform::Graphics& graphics() override { return fakeGraphics; }
+    platform::ScreenReaders& screenReaders() override { return fakeScreenReaders; }
 
     std::shared_ptr<Window> makeWindow(Rect contentRect, unsigned styleMask) override;
     std::shared_ptr<WebView> makeWebView(const WebViewConfiguration& configuration) override;
@@ -415,6 +427,7 @@ class FakePlatform final : public platform::Platform {
     FakeUpdateFramework fakeUpdates;
     FakeFolderWatcher fakeFolderWatcher;
     FakeGraphics fakeGraphics;
+    FakeScreenReaders fakeScreenReaders;
 
     std::shared_ptr<FakeWindow> lastWindow;
     std::shared_ptr<FakeWebView> lastWebView;

@@ -1,6 +1,6 @@
 // What the declarations must refuse. Every line below is a mistake, so each must fail to
 // compile: @ts-expect-error makes the check fail if any of them compiles.
-import { Difficulty, answerQuitCheck, onMenuCommand, post, send, type MenuCommand } from 'quillmere-page';
+import { Difficulty, announce, answerQuitCheck, onMenuCommand, post, send, type MenuCommand } from 'quillmere-page';
 
 onMenuCommand((command) => {
   if (command[0] === 'difficulty') {
@@ -28,5 +28,8 @@ answerQuitCheck(async () => true);
 post('score', () => 1);
 // @ts-expect-error the reply is the text "null" or nothing, never a number
 const reply: Promise<number> = send('ready');
+
+// @ts-expect-error assertive is true or false, not a word
+announce('Your lead.', { assertive: 'yes' });
 
 void [quit, sound, hardest, reply];

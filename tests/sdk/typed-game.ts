@@ -2,6 +2,7 @@
 import {
   Command,
   Difficulty,
+  announce,
   answerQuitCheck,
   initialOptions,
   log,
@@ -52,3 +53,5 @@ send('ready').then((reply) => {
   log(handled);
 });
 log(`level ${level}, sound ${sound}`);
+announce('The computer plays the 7 of spades.');
+announce('Time is up!', { assertive: true });

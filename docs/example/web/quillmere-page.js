@@ -88,6 +88,18 @@ export function log(text) {
   post('log', String(text));
 }
 
+/**
+ * Has a screen reader say a sentence: what happens without the player (the opponent's move, a
+ * score). It is read as an addition to a live region is, politely after what is being said, or at
+ * once with `{ assertive: true }`. Outside the shell it does nothing.
+ */
+export function announce(text, options) {
+  const shell = bridge();
+  if (shell && typeof shell.announce === 'function') {
+    shell.announce(String(text), { assertive: Boolean(options && options.assertive === true) });
+  }
+}
+
 /** Sends a message and does not wait for its reply. It never throws. */
 export function post(type, payload) {
   const shell = channel();

@@ -92,6 +92,7 @@ inline void objectUnref(gpointer value) {
 template <typename T>
 using GObjectRef = Ref<T, release::objectRef, release::objectUnref>;
 using GBytesRef = Ref<GBytes, g_bytes_ref, g_bytes_unref>;
+using GVariantRef = Ref<GVariant, g_variant_ref, g_variant_unref>;
 
 // Memory from g_malloc: a "transfer full" string, say.
 template <typename T = char>

@@ -8,6 +8,7 @@
 #include "ui/gtk/GioWorkspace.h"
 #include "ui/gtk/NativeAlerts.h"
 #include "ui/gtk/NativeApplication.h"
+#include "ui/gtk/NativeScreenReaders.h"
 #include "ui/gtk/NativeScreens.h"
 #include "ui/gtk/NativeWebView.h"
 #include "ui/gtk/NativeWindow.h"
@@ -43,6 +44,7 @@ struct LinuxPlatform::Roles {
     GioContentTypes contentTypes;
     GioFolderWatcher folderWatcher;
     EglGraphics graphics;
+    NativeScreenReaders screenReaders;
 #ifdef QM_UPDATE_ENGINE
     updates::UpdateEngineFramework updates{bundle, updateFrontEnd()};
 
@@ -107,6 +109,9 @@ platform::FolderWatcher& LinuxPlatform::folderWatcher() {
 }
 platform::Graphics& LinuxPlatform::graphics() {
     return roles_->graphics;
+}
+platform::ScreenReaders& LinuxPlatform::screenReaders() {
+    return roles_->screenReaders;
 }
 
 std::shared_ptr<platform::Window> LinuxPlatform::makeWindow(platform::Rect contentRect,

@@ -27,6 +27,7 @@ class LinuxPlatform final : public platform::Platform {
     platform::UpdateFramework& updateFramework() override;
     platform::FolderWatcher& folderWatcher() override;
     platform::Graphics& graphics() override;
+    platform::ScreenReaders& screenReaders() override;
 
     std::shared_ptr<platform::Window> makeWindow(platform::Rect contentRect,
                                                  unsigned styleMask) override;

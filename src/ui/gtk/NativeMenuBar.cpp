@@ -7,6 +7,7 @@
 #include "menus/MenuItem.h"
 #include "menus/ToolkitKeys.h"
 #include "ui/gtk/Accelerators.h"
+#include "ui/gtk/MenuBarNames.h"
 #include "ui/gtk/WindowShortcuts.h"
 
 namespace qm::gtk {
@@ -172,7 +173,10 @@ void NativeMenuBar::attachTo(GtkWindow* window) {
     // application validates when windows come, go and change places.
     windows_.push_back(
         {GObjectRef<GtkWindow>::retain(window),
-         connect<void(GtkWidget*)>(GTK_WIDGET(window), "map", [this](GtkWidget*) { validate(); })});
+         connect<void(GtkWidget*)>(GTK_WIDGET(window), "map", [this, window](GtkWidget*) {
+             validate();
+             MenuBarNames::apply(window);
+         })});
     validate();
 }
 

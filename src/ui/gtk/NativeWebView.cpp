@@ -6,6 +6,7 @@
 #include <string>
 
 #include "common/ApplicationFolder.h"
+#include "ui/gtk/Accessibility.h"
 #include "ui/gtk/AnswerOnce.h"
 #include "ui/gtk/GLibMainQueue.h"
 #include "ui/gtk/SchemeTaskAdapter.h"
@@ -253,6 +254,7 @@ void NativeWebView::connectSignals() {
         }));
     // The view takes over the controller.
     gtk_widget_add_controller(GTK_WIDGET(view), presses);
+    launchFocus_ = std::make_unique<LaunchFocus>(GTK_WIDGET(view));
     // A game has no context menu; with the developer tools it keeps WebKit's, which offers
     // "Inspect Element".
     bool developerExtras = developerExtras_;
@@ -436,6 +438,10 @@ void NativeWebView::showInspector() {
     if (developerExtras_) {
         webkit_web_inspector_show(webkit_web_view_get_inspector(view_.get()));
     }
+}
+
+void NativeWebView::setAccessibleName(const std::string& name) {
+    Accessibility::name(widget(), name);
 }
 
 gboolean NativeWebView::onDecidePolicy(WebKitPolicyDecision* decision,

@@ -9,6 +9,7 @@
 #include "platform/WebView.h"
 #include "platform/Window.h"
 #include "ui/gtk/Holders.h"
+#include "ui/gtk/LaunchFocus.h"
 #include "ui/gtk/SignalConnection.h"
 
 namespace qm::gtk {
@@ -47,6 +48,7 @@ class NativeWebView final : public platform::WebView,
     void setAcceleratedCompositing(bool on) override;
     void executeEditingCommand(platform::EditingCommand command) override;
     void showInspector() override;
+    void setAccessibleName(const std::string& name) override;
 
     // What a finished evaluation gave, as the core reads it.
     static platform::ScriptResult resultOf(JSCValue* value, GError* error);
@@ -69,6 +71,7 @@ class NativeWebView final : public platform::WebView,
     std::weak_ptr<platform::NavigationDelegate> navigationDelegate_;
     std::weak_ptr<platform::UIDelegate> uiDelegate_;
     std::weak_ptr<platform::Window> window_;
+    std::unique_ptr<LaunchFocus> launchFocus_;
     const bool developerExtras_;
     bool hidden_ = false;
     bool loadFailed_ = false;
