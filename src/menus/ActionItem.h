@@ -19,11 +19,11 @@ class ActionItem final : public MenuItem {
 
     ActionItem(std::string title, std::string keyEquivalent, Handler handler);
 
-    // Runs the handler; the sender plays no part.
-    void fire(MenuItem* sender);
+    // Runs the handler with the item itself.
+    void fire();
 
     bool activates() const override { return true; }
-    void activate() override { fire(this); }
+    void activate() override { fire(); }
 
     const Handler& handler() const { return handler_; }
     void setHandler(Handler handler) { handler_ = std::move(handler); }

@@ -206,7 +206,7 @@ TEST_F(MenuBar, OptionStateFlipsBeforeSendingAndMixedTurnsOn) {
     bool stateWhenSent = false;
     auto observer = sound->addObserver([&](MenuItem&) { stateWhenSent = sent().empty(); });
     sound->setState(ControlState::Mixed);
-    sound->fire(nullptr);
+    sound->fire();
     EXPECT_EQ(sound->state(), ControlState::On);
     EXPECT_TRUE(stateWhenSent);  // the state changed while nothing had been sent yet
     EXPECT_EQ(sent(), std::vector<json>{json({"sound", true})});
@@ -329,8 +329,8 @@ TEST(MenuCommands, WithTheDelegateGoneStatesFlipAndNothingIsSent) {
     auto sound = std::dynamic_pointer_cast<ActionItem>(main->items()[3]->submenu()->items()[0]);
     auto expert = std::dynamic_pointer_cast<ActionItem>(
         main->items()[1]->submenu()->items()[2]->submenu()->items()[3]);
-    sound->fire(nullptr);
-    expert->fire(nullptr);
+    sound->fire();
+    expert->fire();
     EXPECT_EQ(sound->state(), ControlState::Off);
     EXPECT_EQ(expert->state(), ControlState::On);
     EXPECT_TRUE(webView->evaluations.empty());
@@ -338,12 +338,11 @@ TEST(MenuCommands, WithTheDelegateGoneStatesFlipAndNothingIsSent) {
 
 TEST(MenuCommands, AnItemWithoutAHandlerDoesNothingAndHandlersGetTheItem) {
     auto bare = std::make_shared<ActionItem>("Bare", "", nullptr);
-    bare->fire(nullptr);
+    bare->fire();
     ActionItem* received = nullptr;
     auto item =
         std::make_shared<ActionItem>("Item", "", [&](ActionItem& fired) { received = &fired; });
-    MenuItem other("Other");
-    item->fire(&other);
+    item->fire();
     EXPECT_EQ(received, item.get());
     EXPECT_EQ(item->keyEquivalentModifierMask(), ModifierCommand);
 }
