@@ -11,7 +11,7 @@ class StandardActionPerformer;
 
 namespace qm::platform {
 
-enum class TerminateReply { Cancel = 0, Now = 1 };
+enum class TerminateReply { Cancel, Now };
 
 // How a termination request ended, for whoever made it: the application quit, or the request
 // was held back (the page or the user was asked) and in the end the application goes on.
