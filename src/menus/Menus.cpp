@@ -23,6 +23,7 @@ struct Row {
         Updates,     // "Check for Updates…", made by the Updater
         Services,    // the empty "Services" menu
         Developer,   // a developer's session's items; nothing in a player's run
+        FullScreen,  // "Enter Full Screen", for a game that may go full screen
     };
     Kind kind = Kind::Separator;
     std::string_view title;
@@ -95,6 +96,7 @@ constexpr Row optionRows[] = {
 constexpr Row viewRows[] = {
     command("Scores", "show-scores", "s"),
     command("Card Counts", "show-card-counts", "k"),
+    only(Row::Kind::FullScreen),
     only(Row::Kind::Developer),
 };
 constexpr Row windowRows[] = {standard("Minimize", SA::PerformMiniaturize, "m")};
@@ -130,6 +132,7 @@ struct Builder {
     const MenuCommandSink& sink;
     Updater& updater;
     const std::optional<DeveloperCommands>& developer;
+    bool fullScreen;
 
     std::string title(const Row& row) const {
         return row.named ? std::string(row.title) + " " + applicationName : std::string(row.title);
@@ -165,6 +168,14 @@ struct Builder {
                 return;
             case Kind::Services:
                 items.push_back(Menus::makeServicesItem());
+                return;
+            case Kind::FullScreen:
+                if (fullScreen) {
+                    // F11 as the desktop's own applications have it, with no modifier.
+                    items.push_back(MenuItem::separatorItem());
+                    items.push_back(Menus::standardItem("Enter Full Screen",
+                                                        StandardAction::ToggleFullScreen, "F11", 0));
+                }
                 return;
             case Kind::Developer:
                 if (developer) {
@@ -233,8 +244,9 @@ std::shared_ptr<MenuItem> Menus::standardItem(const std::string& title, Standard
 
 std::shared_ptr<Menu> Menus::makeMainMenu(const std::string& applicationName,
                                           const MenuCommandSink& sink, Updater& updater,
-                                          const std::optional<DeveloperCommands>& developer) {
-    Builder builder{applicationName, sink, updater, developer};
+                                          const std::optional<DeveloperCommands>& developer,
+                                          bool fullScreen) {
+    Builder builder{applicationName, sink, updater, developer, fullScreen};
     auto mainMenu = std::make_shared<Menu>();
     for (const MenuTable& table : menuBar) {
         std::vector<std::shared_ptr<MenuItem>> items;

@@ -31,10 +31,12 @@ class Menus {
   public:
     // The seven menus, in order: the application menu, File, Edit, Options, View, Window
     // and Help. The application menu's title, and the items that name the application ("Quit
-    // Quillmere"), carry `applicationName`. Nothing is sent to the page while building.
+    // Quillmere"), carry `applicationName`. Nothing is sent to the page while building. With
+    // `fullScreen`, the game may go full screen, and View ends with "Enter Full Screen" (F11).
     static std::shared_ptr<Menu> makeMainMenu(
         const std::string& applicationName, const MenuCommandSink& sink, Updater& updater,
-        const std::optional<DeveloperCommands>& developer = std::nullopt);
+        const std::optional<DeveloperCommands>& developer = std::nullopt,
+        bool fullScreen = false);
 
     // An item with no target of its own, which sends a standard action.
     static std::shared_ptr<MenuItem> standardItem(const std::string& title, StandardAction action,

@@ -13,7 +13,7 @@ struct Row {
 };
 
 // The one table of standard actions: every selector is spelled here and nowhere else.
-constexpr std::array<Row, 13> table = {{
+constexpr std::array<Row, 14> table = {{
     {StandardAction::OrderFrontStandardAboutPanel,
      "orderFrontStandardAboutPanel:", Responder::Application},
     {StandardAction::Hide, "hide:", Responder::KeyWindow},
@@ -28,6 +28,7 @@ constexpr std::array<Row, 13> table = {{
     {StandardAction::Copy, "copy:", Responder::ContentView},
     {StandardAction::Paste, "paste:", Responder::ContentView},
     {StandardAction::SelectAll, "selectAll:", Responder::ContentView},
+    {StandardAction::ToggleFullScreen, "toggleFullScreen:", Responder::KeyWindow},
 }};
 
 const Row& rowOf(StandardAction action) {

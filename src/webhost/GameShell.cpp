@@ -14,6 +14,7 @@
 #include "webhost/PageCall.h"
 #include "webhost/PageMessage.h"
 #include "webhost/PageScripts.h"
+#include "webhost/PermissionPolicy.h"
 #include "webhost/StartPage.h"
 #include "webhost/WeakHandler.h"
 
@@ -60,6 +61,15 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
         framePeriod = RenderingChoice::framePeriod(platform.screens().screens());
     }
 
+    // What the game's page asks of the engine (info.json's "Engine").
+    EngineFeatures engine = bundle.infoDictionary().engine();
+    configuration.sharedMemory = engine.threads;
+    configuration.storageAPI = engine.storage;
+    if (engine.threads) {
+        auto& handler = static_cast<GameSchemeHandler&>(*configuration.urlSchemeHandlers[0].second);
+        handler.isolateCrossOrigin();
+    }
+
     std::optional<std::string> bridge;
     if (auto path = bundle.pathForResource("bridge", "js")) {
         bridge = TextFile::read(*path);
@@ -67,6 +77,9 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
     configuration.userScripts =
         PageScripts::userScripts(platformText, bridge, logPage, options.automationMode(),
                                  shell->rendering_.watchesForWebGL(), framePeriod);
+    if (engine.threads) {
+        configuration.userScripts.push_back(PageScripts::crossOriginIsolationScript());
+    }
 
     shell->webView_ = platform.makeWebView(configuration);
     shell->webView_->addScriptMessageHandlerWithReply(std::make_shared<WeakHandler>(shell),
@@ -231,6 +244,18 @@ void GameShell::runJavaScriptConfirmPanel(const std::string& message,
     showDialog(alert, [completion = std::move(completion)](int response) {
         completion(response == platform::AlertFirstButtonReturn);
     });
+}
+
+bool GameShell::webViewShouldEnterFullScreen() {
+    return platform_.bundle().infoDictionary().window().fullScreen;
+}
+
+bool GameShell::decidePermissionRequest(const platform::PermissionRequest& request) {
+    if (PermissionPolicy::grants(request)) {
+        return true;
+    }
+    Diagnostics::print("refused the page's request for " + text::oneLine(request.name));
+    return false;
 }
 
 }  // namespace qm

@@ -32,6 +32,7 @@ using platform::MainQueue;
 using platform::NavigationDelegate;
 using platform::Point;
 using platform::Rect;
+using platform::Size;
 using platform::Screen;
 using platform::Screens;
 using platform::ScriptCompletion;
@@ -189,6 +190,16 @@ class FakeWindow final : public Window {
     void orderFrontRegardless() override { shown = true; }
     void performClose() override { ++closeRequests; }
     void miniaturize() override { miniaturized = true; }
+    void setContentSize(Size size) override {
+        // The window's own parts (its menu bar, say) keep their size around the page.
+        Size chrome{currentFrame.size.width - contentRect.size.width,
+                    currentFrame.size.height - contentRect.size.height};
+        contentRect.size = size;
+        currentFrame.size = {size.width + chrome.width, size.height + chrome.height};
+    }
+    void setContentMinSize(Size size) override { contentMinSize = size; }
+    void setFullScreen(bool on) override { fullScreen = on; }
+    bool isFullScreen() const override { return fullScreen; }
 
     std::string title;
     std::optional<Color> background;
@@ -203,6 +214,8 @@ class FakeWindow final : public Window {
     bool shown = false;
     int closeRequests = 0;
     bool miniaturized = false;
+    std::optional<Size> contentMinSize;
+    bool fullScreen = false;
 };
 
 class FakeImage final : public Image {

@@ -25,6 +25,8 @@ class NativeWebView final : public platform::WebView,
     void setWindow(std::weak_ptr<platform::Window> window) { window_ = std::move(window); }
     // What shows before the page paints: its window's own colour, so showing it flashes nothing.
     void setBackgroundColor(platform::Color color);
+    // Ends the page's own full screen (requestFullscreen), if it is in it.
+    void leaveDocumentFullScreen();
 
     void addScriptMessageHandlerWithReply(
         std::shared_ptr<platform::ScriptMessageHandlerWithReply> handler,
@@ -60,6 +62,7 @@ class NativeWebView final : public platform::WebView,
     void onWebProcessTerminated(WebKitWebProcessTerminationReason reason);
     GtkWidget* onCreate(WebKitNavigationAction* action);
     gboolean onScriptDialog(WebKitScriptDialog* dialog);
+    bool decidePermission(WebKitPermissionRequest* request);
 
     GObjectRef<WebKitWebView> view_;
     GObjectRef<WebKitNetworkSession> session_;
@@ -75,6 +78,8 @@ class NativeWebView final : public platform::WebView,
     bool loadCommitted_ = false;
     // The player's presses (buttons, keys, touches) in the view so far.
     std::uint64_t presses_ = 0;
+    // When the last one came, on GLib's monotonic clock (microseconds).
+    std::optional<gint64> lastPress_;
     // Each load request starts a new wait for its answer; an older wait finds a newer number.
     std::uint64_t loadRequests_ = 0;
 };
