@@ -135,8 +135,8 @@ void AppDelegate::applicationDidFinishLaunching() {
         // A window larger than the screen's usable area would hide part of the game.
         Size fitted = fitOnPointerScreen(*window_, platform_.screens(), page);
         if (game.resizable) {
-            window->setContentMinSize({std::min(minimum.width, fitted.width),
-                                       std::min(minimum.height, fitted.height)});
+            window->setContentMinSize(
+                {std::min(minimum.width, fitted.width), std::min(minimum.height, fitted.height)});
         }
         placeOnPointerScreen(*window_, platform_.screens());
         window->makeKeyAndOrderFront();

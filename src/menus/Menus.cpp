@@ -173,8 +173,8 @@ struct Builder {
                 if (fullScreen) {
                     // F11 as the desktop's own applications have it, with no modifier.
                     items.push_back(MenuItem::separatorItem());
-                    items.push_back(Menus::standardItem("Enter Full Screen",
-                                                        StandardAction::ToggleFullScreen, "F11", 0));
+                    items.push_back(Menus::standardItem(
+                        "Enter Full Screen", StandardAction::ToggleFullScreen, "F11", 0));
                 }
                 return;
             case Kind::Developer:

@@ -35,8 +35,7 @@ class Menus {
     // `fullScreen`, the game may go full screen, and View ends with "Enter Full Screen" (F11).
     static std::shared_ptr<Menu> makeMainMenu(
         const std::string& applicationName, const MenuCommandSink& sink, Updater& updater,
-        const std::optional<DeveloperCommands>& developer = std::nullopt,
-        bool fullScreen = false);
+        const std::optional<DeveloperCommands>& developer = std::nullopt, bool fullScreen = false);
 
     // An item with no target of its own, which sends a standard action.
     static std::shared_ptr<MenuItem> standardItem(const std::string& title, StandardAction action,

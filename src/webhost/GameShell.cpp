@@ -48,8 +48,7 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
     platform::WebViewConfiguration configuration;
     auto access = host.webFolder ? ServedFile::Access::Read : ServedFile::Access::Map;
     configuration.urlSchemeHandlers.emplace_back(
-        "game",
-        std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry(), access));
+        "game", std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry(), access));
     configuration.usesPersistentDefaultDataStore = true;
     configuration.mediaRequiresUserAction = false;
     configuration.developerExtras = host.inspector;

@@ -26,6 +26,32 @@ using FeatureListRef = Ref<WebKitFeatureList, webkit_feature_list_ref, webkit_fe
 // The engine's features that make navigator.storage and the origin-private file system.
 constexpr const char* storageFeatures[] = {"StorageAPI", "FileSystem"};
 
+// What a permission request asks for, in words for a diagnostic line.
+std::string permissionName(WebKitPermissionRequest* request) {
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+        return "reading the clipboard";
+    }
+    if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) {
+        return "the player's location";
+    }
+    if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+        return "notifications";
+    }
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+        return "the camera or the microphone";
+    }
+    if (WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request)) {
+        return "locking the pointer";
+    }
+    if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
+        return "the list of media devices";
+    }
+    if (WEBKIT_IS_MEDIA_KEY_SYSTEM_PERMISSION_REQUEST(request)) {
+        return "protected media";
+    }
+    return G_OBJECT_TYPE_NAME(request);
+}
+
 void enableFeatures(WebKitSettings* settings, std::span<const char* const> identifiers) {
     auto features = FeatureListRef::adopt(webkit_settings_get_all_features());
     for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
@@ -507,7 +533,7 @@ bool NativeWebView::decidePermission(WebKitPermissionRequest* request) {
     asked.kind = WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)
                      ? platform::PermissionRequest::Kind::ClipboardRead
                      : platform::PermissionRequest::Kind::Other;
-    asked.name = G_OBJECT_TYPE_NAME(request);
+    asked.name = permissionName(request);
     if (lastPress_) {
         constexpr double microseconds = 1e6;
         asked.secondsSincePress =
@@ -519,8 +545,8 @@ bool NativeWebView::decidePermission(WebKitPermissionRequest* request) {
 void NativeWebView::leaveDocumentFullScreen() {
     static constexpr const char* script =
         "if (document.fullscreenElement) { document.exitFullscreen().catch(function () {}); }";
-    webkit_web_view_evaluate_javascript(view_.get(), script, -1, nullptr, nullptr, nullptr,
-                                        nullptr, nullptr);
+    webkit_web_view_evaluate_javascript(view_.get(), script, -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
 }
 
 gboolean NativeWebView::onDecidePolicy(WebKitPolicyDecision* decision,

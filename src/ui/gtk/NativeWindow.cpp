@@ -46,25 +46,23 @@ NativeWindow::NativeWindow(GtkApplication* application, const NativeScreens& scr
     applySizeRequest();
     connections_.push_back(connect<gboolean(GtkWindow*)>(
         window, "close-request", [this](GtkWindow*) { return onCloseRequest(); }));
-    connections_.push_back(
-        connect<void(GtkWidget*)>(GTK_WIDGET(window), "map", [this](GtkWidget*) {
-            applyPosition();
-            // Shown at the page's size, a resizable window may now shrink to its smallest.
-            mapped_ = true;
-            applySizeRequest();
-        }));
+    connections_.push_back(connect<void(GtkWidget*)>(GTK_WIDGET(window), "map", [this](GtkWidget*) {
+        applyPosition();
+        // Shown at the page's size, a resizable window may now shrink to its smallest.
+        mapped_ = true;
+        applySizeRequest();
+    }));
     connections_.push_back(connect<void(GObject*, GParamSpec*)>(
         G_OBJECT(window), "notify::fullscreened",
         [this](GObject*, GParamSpec*) { onFullScreenChanged(); }));
     // Escape leaves full screen before the page sees it, as F11 does.
     GtkEventController* keys = gtk_event_controller_key_new();
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
-    connections_.push_back(
-        connect<gboolean(GtkEventControllerKey*, guint, guint, GdkModifierType)>(
-            GTK_EVENT_CONTROLLER_KEY(keys), "key-pressed",
-            [this](GtkEventControllerKey*, guint key, guint, GdkModifierType) {
-                return onKeyPressed(key);
-            }));
+    connections_.push_back(connect<gboolean(GtkEventControllerKey*, guint, guint, GdkModifierType)>(
+        GTK_EVENT_CONTROLLER_KEY(keys), "key-pressed",
+        [this](GtkEventControllerKey*, guint key, guint, GdkModifierType) {
+            return onKeyPressed(key);
+        }));
     gtk_widget_add_controller(GTK_WIDGET(window), keys);
     menuBarFocus_ = std::make_unique<MenuBarFocus>(window, [this]() -> GtkWidget* {
         auto* page = dynamic_cast<NativeWebView*>(contentView_.get());

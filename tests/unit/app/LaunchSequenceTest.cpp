@@ -40,12 +40,17 @@ TEST(LaunchSequence, TheGameFolderSetsTheWindow) {
         std::optional<Size> minimum;
     } cases[] = {
         {"the card game's", nlohmann::json::object(), {1024, 768}, false, std::nullopt},
-        {"a fixed window of its own", {{"Window", {{"Width", 800}, {"Height", 600}}}},
-         {800, 600}, false, std::nullopt},
+        {"a fixed window of its own",
+         {{"Window", {{"Width", 800}, {"Height", 600}}}},
+         {800, 600},
+         false,
+         std::nullopt},
         {"a resizable one",
          {{"Window",
            {{"Width", 960}, {"Height", 640}, {"Resizable", true}, {"MinimumWidth", 480}}}},
-         {960, 640}, true, Size{480, 640}},
+         {960, 640},
+         true,
+         Size{480, 640}},
     };
     for (const Case& c : cases) {
         testing::LaunchedApp app(line, c.info);
@@ -59,11 +64,13 @@ TEST(LaunchSequence, OnASmallScreenTheWindowFitsAndAResizableOneCanStillShrinkTo
     fake::FakePlatform platform;
     platform.fakeScreens.list = {{{{0, 0}, {1366, 768}}, {{0, 0}, {1366, 740}}}};
     platform.fakeScreens.mouse = {100, 100};
-    platform.fakeBundle.info.values = {
-        {"Window", {{"Width", 1200}, {"Height", 900}, {"Resizable", true},
-                    {"MinimumWidth", 800}, {"MinimumHeight", 800}}}};
-    auto delegate =
-        std::make_shared<AppDelegate>(platform, testing::LaunchedApp::withOptions({}));
+    platform.fakeBundle.info.values = {{"Window",
+                                        {{"Width", 1200},
+                                         {"Height", 900},
+                                         {"Resizable", true},
+                                         {"MinimumWidth", 800},
+                                         {"MinimumHeight", 800}}}};
+    auto delegate = std::make_shared<AppDelegate>(platform, testing::LaunchedApp::withOptions({}));
     platform.fakeApplication.setDelegate(delegate);
     delegate->applicationWillFinishLaunching();
     delegate->applicationDidFinishLaunching();

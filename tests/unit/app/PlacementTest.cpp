@@ -124,11 +124,17 @@ TEST(WindowFit, ThePageShrinksOnlyWhereTheWindowWouldNotFitTheUsableArea) {
     } cases[] = {
         {"fits", {1024, 768}, {0, 28}, {{0, 0}, {1440, 875}}, {1024, 768}},
         {"exactly fits", {1024, 768}, {0, 28}, {{0, 0}, {1024, 796}}, {1024, 768}},
-        {"a laptop screen: the height shrinks", {1024, 768}, {0, 28}, {{0, 0}, {1366, 740}},
+        {"a laptop screen: the height shrinks",
+         {1024, 768},
+         {0, 28},
+         {{0, 0}, {1366, 740}},
          {1024, 712}},
         {"both sides", {1920, 1200}, {2, 30}, {{0, 0}, {1280, 1024}}, {1278, 994}},
         {"whole pixels", {1024, 768}, {0, 28.5}, {{0, 0}, {1366, 740}}, {1024, 711}},
-        {"no room for even the menu bar leaves the page", {1024, 768}, {0, 28}, {{0, 0}, {800, 20}},
+        {"no room for even the menu bar leaves the page",
+         {1024, 768},
+         {0, 28},
+         {{0, 0}, {800, 20}},
          {800, 768}},
     };
     for (const Case& c : cases) {

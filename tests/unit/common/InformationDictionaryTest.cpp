@@ -76,7 +76,8 @@ TEST(InformationDictionary, TheWindowAndEngineEntriesKeepTheirDefaultsUnlessGive
              "Engine": {"Threads": "true", "Storage": null}})",
          {1024, 768, false, 1024, 768, false},
          {false, false}},
-        {"objects of the wrong kind", R"({"Window": [1], "Engine": true})",
+        {"objects of the wrong kind",
+         R"({"Window": [1], "Engine": true})",
          {1024, 768, false, 1024, 768, false},
          {false, false}},
     };
