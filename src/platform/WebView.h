@@ -39,6 +39,9 @@ struct WebViewConfiguration {
     bool sharedMemory = false;
     // navigator.storage and the origin-private file system.
     bool storageAPI = false;
+    // The page's full screen (requestFullscreen), which takes the window full screen with it.
+    // Without it the page has no full screen at all, and its requests are refused.
+    bool fullScreen = false;
 };
 
 // Something the page asked the engine for that needs the player's leave.
@@ -122,8 +125,6 @@ class UIDelegate {
                                          std::function<void()> completion) = 0;
     virtual void runJavaScriptConfirmPanel(const std::string& message,
                                            std::function<void(bool)> completion) = 0;
-    // The page asks to go full screen (requestFullscreen); false refuses it.
-    virtual bool webViewShouldEnterFullScreen() = 0;
     // Whether the page gets what it asked for.
     virtual bool decidePermissionRequest(const PermissionRequest& request) = 0;
 };

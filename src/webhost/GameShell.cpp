@@ -64,6 +64,7 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
     EngineFeatures engine = bundle.infoDictionary().engine();
     configuration.sharedMemory = engine.threads;
     configuration.storageAPI = engine.storage;
+    configuration.fullScreen = bundle.infoDictionary().window().fullScreen;
     if (engine.threads) {
         auto& handler = static_cast<GameSchemeHandler&>(*configuration.urlSchemeHandlers[0].second);
         handler.isolateCrossOrigin();
@@ -243,10 +244,6 @@ void GameShell::runJavaScriptConfirmPanel(const std::string& message,
     showDialog(alert, [completion = std::move(completion)](int response) {
         completion(response == platform::AlertFirstButtonReturn);
     });
-}
-
-bool GameShell::webViewShouldEnterFullScreen() {
-    return platform_.bundle().infoDictionary().window().fullScreen;
 }
 
 bool GameShell::decidePermissionRequest(const platform::PermissionRequest& request) {

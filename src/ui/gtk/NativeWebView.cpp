@@ -221,6 +221,7 @@ NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration
         webkit_settings_set_hardware_acceleration_policy(settings.get(),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     }
+    webkit_settings_set_enable_fullscreen(settings.get(), configuration.fullScreen);
     if (configuration.storageAPI) {
         enableFeatures(settings.get(), storageFeatures);
     }
@@ -309,14 +310,10 @@ void NativeWebView::connectSignals() {
     gtk_widget_add_controller(GTK_WIDGET(view), presses);
     connections_.push_back(connect<gboolean(WebKitWebView*)>(
         view, "enter-fullscreen", [weak](WebKitWebView*) -> gboolean {
+            // Only a page that may go full screen gets here. The window goes first, so it can
+            // grow to the monitor; the engine then puts the page's element in it.
             auto self = weak.lock();
-            auto delegate = self ? self->uiDelegate_.lock() : nullptr;
-            if (!delegate || !delegate->webViewShouldEnterFullScreen()) {
-                return TRUE;  // refused: the page's promise rejects
-            }
-            // The window goes first, so it can grow to the monitor; the engine then puts the
-            // page's element in it.
-            if (auto window = self->window_.lock()) {
+            if (auto window = self ? self->window_.lock() : nullptr) {
                 window->setFullScreen(true);
             }
             return FALSE;

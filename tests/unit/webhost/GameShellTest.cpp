@@ -81,12 +81,12 @@ TEST_F(Shell, TheEngineFeaturesAreTheGameFoldersAndNoneForTheCardGame) {
     }
 }
 
-TEST_F(Shell, OnlyAGameThatMayGoFullScreenDoes) {
+TEST_F(Shell, OnlyAGameThatMayGoFullScreenHasThePagesFullScreen) {
     make(false);
-    EXPECT_FALSE(shell->webViewShouldEnterFullScreen());
+    EXPECT_FALSE(webView().configuration.fullScreen);
     platform.fakeBundle.info.values = {{"Window", {{"FullScreen", true}}}};
     make(false);
-    EXPECT_TRUE(shell->webViewShouldEnterFullScreen());
+    EXPECT_TRUE(webView().configuration.fullScreen);
 }
 
 TEST_F(Shell, OnlyAClipboardReadRightAfterThePlayersPressIsGranted) {
