@@ -275,12 +275,15 @@ class Engine(unittest.TestCase):
     def test_storage_gives_the_origin_private_file_system(self):
         value, _ = self.run_page(
             "const root = await navigator.storage.getDirectory();"
-            "await root.getFileHandle('save', {create: true});"
+            "const file = await root.getFileHandle('save', {create: true});"
+            "const writable = await file.createWritable(); await writable.write('move 12');"
+            "await writable.close();"
             "await root.getDirectoryHandle('slots', {create: true});"
             "const names = []; for await (const name of root.keys()) names.push(name);"
-            "return names.sort();",
+            "const estimate = await navigator.storage.estimate();"
+            "return [names.sort(), await (await file.getFile()).text(), typeof estimate.quota];",
             {"Engine": {"Storage": True}})
-        self.assertEqual(value, ["save", "slots"])
+        self.assertEqual(value, [["save", "slots"], "move 12", "number"])
 
     def test_stockfish_from_npm_thinks_with_more_than_one_thread(self):
         scratch = tempfile.mkdtemp(prefix="quillmere-stockfish-")

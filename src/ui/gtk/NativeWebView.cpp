@@ -23,8 +23,10 @@ using ScriptDialogRef =
 using UserScriptRef = Ref<WebKitUserScript, webkit_user_script_ref, webkit_user_script_unref>;
 using FeatureListRef = Ref<WebKitFeatureList, webkit_feature_list_ref, webkit_feature_list_unref>;
 
-// The engine's features that make navigator.storage and the origin-private file system.
-constexpr const char* storageFeatures[] = {"StorageAPI", "FileSystem"};
+// The engine's features that make navigator.storage (with its estimate) and the origin-private
+// file system, written through writable streams, which the engine builds on access handles.
+constexpr const char* storageFeatures[] = {"StorageAPI", "StorageAPIEstimate", "FileSystem",
+                                           "AccessHandle", "FileSystemWritableStream"};
 
 // What a permission request asks for, in words for a diagnostic line.
 std::string permissionName(WebKitPermissionRequest* request) {
