@@ -35,6 +35,8 @@ test_packages=(
   desktop-file-utils appstream lintian dpkg-dev file
   # TypeScript, from the npm registry, checks the page module's type declarations.
   nodejs
+  # A window manager on the test display, for the full-screen tests.
+  openbox
 )
 
 packages=("${run_packages[@]}")
