@@ -247,6 +247,44 @@ class GameWindow(unittest.TestCase):
         self.assertFalse([line for line in running.lines() if line.startswith("page: resize")])
 
 
+class SmallScreen(unittest.TestCase):
+    """A laptop's 1366×768 screen, on an X server of its own, without a window manager."""
+
+    def test_the_card_games_window_is_made_to_fit_and_centred(self):
+        if WAYLAND:
+            self.skipTest("the compositor places and sizes windows on Wayland")
+        read_end, write_end = os.pipe()
+        server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0",
+                                   "1366x768x24", "-nolisten", "tcp"], pass_fds=[write_end],
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        self.addCleanup(server.wait, scaled(10))
+        self.addCleanup(server.terminate)
+        with os.fdopen(read_end) as source:
+            name = ":" + source.readline().strip()
+        app = AppFolder({"index.html": "<!doctype html><script>" + SAY + """
+            addEventListener('load', () => say('ready ' + innerWidth + 'x' + innerHeight));
+            </script>"""})
+        self.addCleanup(app.close)
+        running = app.start({}, env={"DISPLAY": name})
+        self.addCleanup(running.kill)
+        # The menu bar takes its share of the 768 rows; the page gets the rest.
+        ready = running.wait_for_line(lambda line: line.startswith("page: ready "))
+        width, height = (int(side) for side in ready[len("page: ready "):].split("x"))
+        self.assertEqual(width, 1024)
+        self.assertLess(height, 768)
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(running.pid)],
+                               env={**os.environ, "DISPLAY": name}, capture_output=True,
+                               text=True)
+        window = int(found.stdout.split()[0])
+        geometry = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True,
+                                  text=True, env={**os.environ, "DISPLAY": name}).stdout
+        values = dict(line.strip().split(":", 1) for line in geometry.splitlines()
+                      if ":" in line)
+        self.assertEqual((int(values["Absolute upper-left X"]), int(values["Absolute upper-left Y"]),
+                          int(values["Width"]), int(values["Height"])), (171, 0, 1024, 768))
+
+
 class Engine(unittest.TestCase):
     """Shared memory between the page and its workers, for a game that asks for threads."""
 
