@@ -192,12 +192,17 @@ class GameWindow(unittest.TestCase):
         x11("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
 
     def test_f11_fills_the_screen_and_f11_or_escape_gives_the_window_back(self):
-        running, size = self.launch(Window=EXAMPLE_INFO["Window"])
-        window = EXAMPLE_INFO["Window"]
+        # The example's resizable window, and one of a fixed size.
+        for window in (EXAMPLE_INFO["Window"], {"Width": 800, "Height": 600, "FullScreen": True}):
+            with self.subTest(window=window):
+                self.full_screen_and_back(window)
+
+    def full_screen_and_back(self, window):
+        running, size = self.launch(Window=window)
         self.assertEqual(size, "%dx%d" % (window["Width"], window["Height"]))
         _, _, _, windowed_height = window_geometry(self.window)
         for leave in ("F11", "Escape"):
-            with self.subTest(leave):
+            with self.subTest(leave=leave):
                 mark = len(running.lines())
                 press(self.window, "F11")
                 # The page grows to the whole screen: the menu bar is gone too.
@@ -208,6 +213,7 @@ class GameWindow(unittest.TestCase):
                 self.wait_for(running, "resize " + size, mark)
                 self.assertEqual(wait_until(lambda: window_geometry(self.window)[2:] == (
                     window["Width"], windowed_height)), True)
+        running.kill()
 
     def test_the_pages_own_full_screen_is_the_windows_and_ends_with_it(self):
         running, _ = self.launch(Window=EXAMPLE_INFO["Window"])
