@@ -47,8 +47,9 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
 
     platform::WebViewConfiguration configuration;
     auto access = host.webFolder ? ServedFile::Access::Read : ServedFile::Access::Map;
-    configuration.urlSchemeHandlers.emplace_back(
-        "game", std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry(), access));
+    auto handler =
+        std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry(), access);
+    configuration.urlSchemeHandlers.emplace_back("game", handler);
     configuration.usesPersistentDefaultDataStore = true;
     configuration.mediaRequiresUserAction = false;
     configuration.developerExtras = host.inspector;
@@ -66,8 +67,7 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
     configuration.storageAPI = engine.storage;
     configuration.fullScreen = bundle.infoDictionary().window().fullScreen;
     if (engine.threads) {
-        auto& handler = static_cast<GameSchemeHandler&>(*configuration.urlSchemeHandlers[0].second);
-        handler.isolateCrossOrigin();
+        handler->isolateCrossOrigin();
     }
 
     std::optional<std::string> bridge;
