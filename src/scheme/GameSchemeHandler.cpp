@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "common/PathText.h"
 #include "scheme/ByteRange.h"

@@ -253,6 +253,46 @@ class GameWindow(unittest.TestCase):
         self.assertFalse([line for line in running.lines() if line.startswith("page: resize")])
 
 
+class OutsideAddress(unittest.TestCase):
+    """The engine's switches stay the game's: a browser it starts does not inherit them."""
+
+    def test_the_browser_started_for_a_link_gets_no_shared_memory_switch(self):
+        app = AppFolder({"index.html": "<!doctype html><style>a { display: block; height: 100vh; }"
+                                       "</style><a href='https://example.org/rules'>rules</a>"
+                                       "<script>" + SAY + "say('ready');</script>"})
+        self.addCleanup(app.close)
+        as_game(app, Engine=EXAMPLE_INFO["Engine"])
+        opened = os.path.join(app.home, "opened.txt")
+        handler = os.path.join(app.home, "stand-in-browser")
+        with open(handler, "w") as script:
+            script.write('#!/bin/sh\necho "$1 ${JSC_useSharedArrayBuffer:-unset}" >> "%s"\n'
+                         % opened)
+        os.chmod(handler, 0o700)
+        applications = os.path.join(app.home, "data", "applications")
+        os.makedirs(applications)
+        with open(os.path.join(applications, "stand-in-browser.desktop"), "w") as entry:
+            entry.write("[Desktop Entry]\nType=Application\nName=Stand-in browser\n"
+                        "Exec=%s %%u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n"
+                        % handler)
+        with open(os.path.join(app.home, "config", "mimeapps.list"), "w") as defaults:
+            defaults.write("[Default Applications]\n"
+                           "x-scheme-handler/https=stand-in-browser.desktop\n")
+        running = app.start({})
+        self.addCleanup(running.kill)
+        running.wait_for_line(lambda line: line == "page: ready")
+        window = wait_until(lambda: x11_windows(running.pid))[0]
+        x, y, width, height = window_geometry(window)
+        x11("xdotool", "mousemove", str(x + width // 2), str(y + height // 2), "click", "1")
+
+        def record():
+            if not os.path.exists(opened):
+                return ""
+            with open(opened) as lines:
+                return lines.read()
+        self.assertEqual(wait_until(lambda: record().endswith("\n") and record()),
+                         "https://example.org/rules unset\n")
+
+
 class SmallScreen(unittest.TestCase):
     """A laptop's 1366×768 screen, on an X server of its own, without a window manager."""
 

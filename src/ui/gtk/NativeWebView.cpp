@@ -190,7 +190,7 @@ NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration
     if (configuration.sharedMemory) {
         // JavaScriptCore reads its options from the web process's environment, which the
         // engine hands on when it starts that process for the first load, after this.
-        g_setenv("JSC_useSharedArrayBuffer", "1", TRUE);
+        g_setenv(sharedMemoryVariable, "1", TRUE);
     }
     auto context = GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new());
     for (const auto& [scheme, handler] : configuration.urlSchemeHandlers) {

@@ -19,6 +19,8 @@ class NativeWebView final : public platform::WebView,
                             public std::enable_shared_from_this<NativeWebView> {
   public:
     static std::shared_ptr<NativeWebView> make(const platform::WebViewConfiguration& configuration);
+    // The variable of the web process's environment that turns JavaScriptCore's shared memory on.
+    static constexpr const char* sharedMemoryVariable = "JSC_useSharedArrayBuffer";
     ~NativeWebView() override;
 
     GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
