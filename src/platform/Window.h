@@ -30,8 +30,6 @@ class WindowDelegate {
     virtual ~WindowDelegate() = default;
     // The close button was pressed; false keeps the window open.
     virtual bool windowShouldClose() = 0;
-    // The window went full screen or came back from it, whoever asked.
-    virtual void windowDidChangeFullScreen(bool fullScreen) { (void)fullScreen; }
 };
 
 class Window {

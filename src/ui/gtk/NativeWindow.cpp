@@ -286,9 +286,6 @@ void NativeWindow::onFullScreenChanged() {
         // The page's own full screen ends with the window's, however the player left it.
         page->leaveDocumentFullScreen();
     }
-    if (auto delegate = delegate_.lock()) {
-        delegate->windowDidChangeFullScreen(fullScreen);
-    }
 }
 
 gboolean NativeWindow::onKeyPressed(guint key) {
