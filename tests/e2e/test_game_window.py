@@ -257,6 +257,8 @@ class OutsideAddress(unittest.TestCase):
     """The engine's switches stay the game's: a browser it starts does not inherit them."""
 
     def test_the_browser_started_for_a_link_gets_no_shared_memory_switch(self):
+        if WAYLAND:
+            self.skipTest("the player's click is made with X11's test extension")
         app = AppFolder({"index.html": "<!doctype html><style>a { display: block; height: 100vh; }"
                                        "</style><a href='https://example.org/rules'>rules</a>"
                                        "<script>" + SAY + "say('ready');</script>"})
