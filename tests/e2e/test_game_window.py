@@ -211,8 +211,8 @@ class GameWindow(unittest.TestCase):
                 mark = len(running.lines())
                 press(self.window, leave)
                 self.wait_for(running, "resize " + size, mark)
-                self.assertEqual(wait_until(lambda: window_geometry(self.window)[2:] == (
-                    window["Width"], windowed_height)), True)
+                self.assertTrue(wait_until(lambda: window_geometry(self.window)[2:] == (
+                    window["Width"], windowed_height)), window_geometry(self.window))
         running.kill()
 
     def test_the_pages_own_full_screen_is_the_windows_and_ends_with_it(self):
@@ -231,8 +231,7 @@ class GameWindow(unittest.TestCase):
     def test_a_resizable_window_gives_the_page_its_new_size_down_to_its_smallest(self):
         running, _ = self.launch(Window=EXAMPLE_INFO["Window"])
         window = EXAMPLE_INFO["Window"]
-        _, _, width, height = window_geometry(self.window)
-        menu_bar = height - window["Height"]
+        menu_bar = window_geometry(self.window)[3] - window["Height"]
         mark = len(running.lines())
         x11("xdotool", "windowsize", str(self.window), "800", str(600 + menu_bar))
         self.wait_for(running, "resize 800x600", mark)
