@@ -215,6 +215,19 @@ class GameWindow(unittest.TestCase):
                     window["Width"], windowed_height)), window_geometry(self.window))
         running.kill()
 
+    def test_view_enter_full_screen_is_the_same_as_f11(self):
+        running, _ = self.launch(Window=EXAMPLE_INFO["Window"])
+        x, y, _, _ = window_geometry(self.window)
+        x11("xdotool", "mousemove", str(x + 235), str(y + 12), "click", "1")  # "View"
+        popovers = wait_until(lambda: [w for w in x11_windows(running.pid) if w != self.window])
+        self.assertTrue(popovers, "the View menu did not open")
+        time.sleep(scaled(0.5))  # let it draw
+        # "Enter Full Screen" is its last item, below Scores, Card Counts and a separator.
+        px, py, _, height = window_geometry(popovers[0])
+        x11("xdotool", "mousemove", str(px + 60), str(py + height - 25), "click", "1")
+        self.wait_for(running, "resize %dx%d" % SCREEN, 0)
+        self.assertEqual(window_geometry(self.window), (0, 0) + SCREEN)
+
     def test_the_pages_own_full_screen_is_the_windows_and_ends_with_it(self):
         running, _ = self.launch(Window=EXAMPLE_INFO["Window"])
         self.click_page()
