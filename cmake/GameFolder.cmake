@@ -231,6 +231,7 @@ unset(_qm_key_type)
 unset(_qm_no_feed)
 unset(_qm_no_key)
 unset(_qm_base64)
+include("${CMAKE_CURRENT_LIST_DIR}/GameWindow.cmake")
 
 # The program's file name: the command, the data folder, the manual page and the package. It is
 # the name in lower case, blanks and _ made -, as Debian's package names want it.

@@ -20,7 +20,7 @@ endif()
 # The program's own list is Menus::shellKeys (src/menus/Menus.cpp); a unit test keeps the two
 # alike.
 set(_qm_shell_keys
-  Ctrl+H Ctrl+Alt+H Ctrl+Q Ctrl+W Ctrl+Z Ctrl+Shift+Z Ctrl+X Ctrl+C Ctrl+V Ctrl+A Ctrl+M
+  Ctrl+H Ctrl+Alt+H Ctrl+Q Ctrl+W Ctrl+Z Ctrl+Shift+Z Ctrl+X Ctrl+C Ctrl+V Ctrl+A F11 Ctrl+M
   Ctrl+R F5 Ctrl+Shift+I F10)
 
 function(_qm_menus_error place rule)

@@ -40,6 +40,8 @@ test_packages=(
   clang-format clang-tidy shellcheck flake8
   # TypeScript, from the npm registry, checks the page module's type declarations.
   nodejs
+  # A window manager on the test display, for the full-screen tests.
+  openbox
 )
 
 packages=("${run_packages[@]}")

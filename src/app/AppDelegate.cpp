@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include <algorithm>
+
 #include "app/ShellWindow.h"
 #include "automation/TestHooks.h"
 #include "common/ApplicationFolder.h"
@@ -61,7 +63,8 @@ void AppDelegate::applicationWillFinishLaunching() {
     }
     platform_.application().setMainMenu(menus::Menus::makeMainMenu(
         applicationName(), gameMenus(), sink, updater_->makeCheckForUpdatesItem(),
-        platform_.application().standardActions(), developer));
+        platform_.application().standardActions(), developer,
+        platform_.bundle().infoDictionary().window().fullScreen));
 }
 
 menus::GameMenuBar AppDelegate::gameMenus() const {
@@ -128,8 +131,12 @@ void AppDelegate::applicationDidFinishLaunching() {
     shell_->webView()->loadRequest(startRequest());
 
     using namespace platform;
+    GameWindow game = platform_.bundle().infoDictionary().window();
+    Size page{static_cast<double>(game.width), static_cast<double>(game.height)};
+    Size minimum{static_cast<double>(game.minimumWidth), static_cast<double>(game.minimumHeight)};
     auto window = platform_.makeWindow(
-        {{0, 0}, {1024, 768}}, StyleMaskTitled | StyleMaskClosable | StyleMaskMiniaturizable);
+        {{0, 0}, page}, StyleMaskTitled | StyleMaskClosable | StyleMaskMiniaturizable |
+                            (game.resizable ? StyleMaskResizable : 0u));
     window_ = std::make_shared<ShellWindow>(window, options_->automationMode());
     window->setTitle(applicationName());
     window->setBackgroundColor(backgroundColor);
@@ -137,8 +144,17 @@ void AppDelegate::applicationDidFinishLaunching() {
     window->setDelegate(weak_from_this());
 
     if (options_->automationMode()) {
+        if (game.resizable) {
+            window->setContentMinSize(minimum);
+        }
         placeOffScreen(*window_, platform_.screens());
     } else {
+        // A window larger than the screen's usable area would hide part of the game.
+        Size fitted = fitOnPointerScreen(*window_, platform_.screens(), page);
+        if (game.resizable) {
+            window->setContentMinSize(
+                {std::min(minimum.width, fitted.width), std::min(minimum.height, fitted.height)});
+        }
         placeOnPointerScreen(*window_, platform_.screens());
         window->present();
     }

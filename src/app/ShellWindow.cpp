@@ -1,5 +1,8 @@
 #include "app/ShellWindow.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace qm {
 
 namespace {
@@ -22,18 +25,51 @@ void ShellWindow::setFrameOrigin(platform::Point origin, const platform::Screens
     window_->setFrameOrigin(constrainFrameRect(proposed, screens.mainScreen()).origin);
 }
 
-void placeOnPointerScreen(ShellWindow& window, const platform::Screens& screens) {
+namespace {
+
+// The screen under the pointer, else the main one; none when there are no screens.
+std::optional<platform::Screen> pointerScreen(const platform::Screens& screens) {
     platform::Point pointer = screens.mouseLocation();
-    std::optional<platform::Screen> chosen;
     for (const platform::Screen& screen : screens.screens()) {
         if (screen.frame.containsMouse(pointer)) {
-            chosen = screen;
-            break;
+            return screen;
         }
     }
+    return screens.mainScreen();
+}
+
+}  // namespace
+
+platform::Size fittedContentSize(platform::Size content, platform::Size chrome,
+                                 const platform::Rect& visible) {
+    auto fit = [](double wanted, double around, double available) {
+        double room = available - around;
+        // An area too small even for the window's own parts leaves the page as it is: there is
+        // no size that would make the window fit.
+        return room > 0 && wanted > room ? std::floor(room) : wanted;
+    };
+    return {fit(content.width, chrome.width, visible.size.width),
+            fit(content.height, chrome.height, visible.size.height)};
+}
+
+platform::Size fitOnPointerScreen(ShellWindow& window, const platform::Screens& screens,
+                                  platform::Size content) {
+    std::optional<platform::Screen> chosen = pointerScreen(screens);
     if (!chosen) {
-        chosen = screens.mainScreen();
+        return content;
     }
+    platform::Size frame = window.window().frame().size;
+    platform::Size chrome{std::max(0.0, frame.width - content.width),
+                          std::max(0.0, frame.height - content.height)};
+    platform::Size fitted = fittedContentSize(content, chrome, chosen->visibleFrame);
+    if (!(fitted == content)) {
+        window.window().setContentSize(fitted);
+    }
+    return fitted;
+}
+
+void placeOnPointerScreen(ShellWindow& window, const platform::Screens& screens) {
+    std::optional<platform::Screen> chosen = pointerScreen(screens);
     if (!chosen) {
         window.window().center();
         return;

@@ -29,6 +29,18 @@ class ShellWindow {
     const bool automationMode_;
 };
 
+// The page's size in a window that fits the usable area `visible` of a screen: `content` where it
+// fits, else as much as the area leaves beside the window's own parts (`chrome`, its title and
+// menu bars), each side on its own.
+platform::Size fittedContentSize(platform::Size content, platform::Size chrome,
+                                 const platform::Rect& visible);
+
+// Makes a window whose page is `content` fit the usable area of the screen under the pointer,
+// shrinking the page where it would not; gives the page's size. Centring is left to
+// placeOnPointerScreen.
+platform::Size fitOnPointerScreen(ShellWindow& window, const platform::Screens& screens,
+                                  platform::Size content);
+
 // Centres the window in the usable area of the screen under the pointer.
 void placeOnPointerScreen(ShellWindow& window, const platform::Screens& screens);
 

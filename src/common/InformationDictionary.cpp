@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "common/JsonText.h"
@@ -38,6 +40,57 @@ InformationDictionary InformationDictionary::load(const std::string& path) {
 std::string InformationDictionary::name() const {
     std::string named = text("Name");
     return named.empty() ? std::string(defaultName) : named;
+}
+
+namespace {
+
+// The sides the build lets through; anything else (a damaged file) reads as the default.
+constexpr int smallestSide = 200;
+constexpr int largestSide = 16384;
+
+const nlohmann::json* member(const nlohmann::json& object, const char* key) {
+    if (!object.is_object()) {
+        return nullptr;
+    }
+    auto found = object.find(key);
+    return found != object.end() ? &*found : nullptr;
+}
+
+bool flag(const nlohmann::json* object, const char* key) {
+    const nlohmann::json* value = object != nullptr ? member(*object, key) : nullptr;
+    return value != nullptr && value->is_boolean() && value->get<bool>();
+}
+
+int side(const nlohmann::json* object, const char* key, int fallback) {
+    const nlohmann::json* value = object != nullptr ? member(*object, key) : nullptr;
+    if (value == nullptr || !value->is_number_integer()) {
+        return fallback;
+    }
+    auto pixels = value->get<std::int64_t>();
+    return pixels >= smallestSide && pixels <= largestSide ? static_cast<int>(pixels) : fallback;
+}
+
+}  // namespace
+
+GameWindow InformationDictionary::window() const {
+    const nlohmann::json* entry = member(values, "Window");
+    GameWindow window;
+    window.width = side(entry, "Width", window.width);
+    window.height = side(entry, "Height", window.height);
+    window.resizable = flag(entry, "Resizable");
+    window.fullScreen = flag(entry, "FullScreen");
+    window.minimumWidth = window.width;
+    window.minimumHeight = window.height;
+    if (window.resizable) {
+        window.minimumWidth = std::min(side(entry, "MinimumWidth", window.width), window.width);
+        window.minimumHeight = std::min(side(entry, "MinimumHeight", window.height), window.height);
+    }
+    return window;
+}
+
+EngineFeatures InformationDictionary::engine() const {
+    const nlohmann::json* entry = member(values, "Engine");
+    return {flag(entry, "Threads"), flag(entry, "Storage")};
 }
 
 std::string InformationDictionary::text(const char* key) const {

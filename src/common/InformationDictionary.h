@@ -9,6 +9,27 @@
 
 namespace qm {
 
+// The game's window ("Window"): the page's size, and what the player may do with the window.
+// Each field holds the default when the entry is missing or is no value the build would let
+// through.
+struct GameWindow {
+    int width = 1024;
+    int height = 768;
+    bool resizable = false;
+    // The smallest page a resizable window keeps; the page's size when not resizable.
+    int minimumWidth = 1024;
+    int minimumHeight = 768;
+    bool fullScreen = false;
+};
+
+// The engine features the game's page asks for ("Engine").
+struct EngineFeatures {
+    // Shared memory between the page and its workers, with the isolation it needs.
+    bool threads = false;
+    // navigator.storage and the origin-private file system.
+    bool storage = false;
+};
+
 // The application folder's info.json: its id, name, versions and update feed. A damaged file
 // must not keep the game from starting, so whatever stands there gives an object, and the
 // entries a program looks for are simply missing when the file can't be used.
@@ -35,6 +56,9 @@ struct InformationDictionary {
     // The signed update feed: its https address and the base64 of its Ed25519 public key.
     std::string updateFeedURL() const { return text("UpdateFeedURL"); }
     std::string updatePublicKey() const { return text("UpdatePublicKey"); }
+    // "Window" and "Engine".
+    GameWindow window() const;
+    EngineFeatures engine() const;
 
     nlohmann::json values = nlohmann::json::object();
     // Why the file was not used ("<path>: not a JSON object"), worth one line to whoever reads

@@ -27,6 +27,7 @@ struct Row {
     enum class Condition {
         Always,
         DeveloperSession,  // a developer's session (--web-folder)
+        MayGoFullScreen,   // a game whose window may go full screen
     };
     Kind kind = Kind::Separator;
     std::string_view title;
@@ -86,6 +87,10 @@ constexpr Row editRows[] = {
 };
 constexpr Row viewRows[] = {
     gameRows,
+    // F11 as the desktop's own applications have it, with no modifier.
+    when(separatorRow, Row::Condition::MayGoFullScreen),
+    when(standard("Enter Full Screen", SA::ToggleFullScreen, "F11", 0),
+         Row::Condition::MayGoFullScreen),
     when(only(Row::Kind::Developer), Row::Condition::DeveloperSession),
 };
 constexpr Row windowRows[] = {standard("Minimize", SA::PerformMiniaturize, "m")};
@@ -149,6 +154,7 @@ struct Builder {
     const std::shared_ptr<MenuItem>& checkForUpdates;
     menus::StandardActionPerformer& standardActions;
     const std::optional<DeveloperCommands>& developer;
+    bool fullScreen;
 
     std::string title(const Row& row) const {
         return row.named ? std::string(row.title) + " " + applicationName : std::string(row.title);
@@ -160,6 +166,8 @@ struct Builder {
                 return true;
             case Row::Condition::DeveloperSession:
                 return developer.has_value();
+            case Row::Condition::MayGoFullScreen:
+                return fullScreen;
         }
         return false;
     }
@@ -306,8 +314,9 @@ std::shared_ptr<Menu> Menus::makeMainMenu(const std::string& applicationName,
                                           const GameMenuBar& game, const MenuCommandSink& sink,
                                           const std::shared_ptr<MenuItem>& checkForUpdates,
                                           menus::StandardActionPerformer& standardActions,
-                                          const std::optional<DeveloperCommands>& developer) {
-    Builder builder{applicationName, sink, checkForUpdates, standardActions, developer};
+                                          const std::optional<DeveloperCommands>& developer,
+                                          bool fullScreen) {
+    Builder builder{applicationName, sink, checkForUpdates, standardActions, developer, fullScreen};
     auto mainMenu = std::make_shared<Menu>();
     auto add = [&](const std::string& title, std::vector<std::shared_ptr<MenuItem>> items,
                    MenuRole role) {

@@ -35,12 +35,13 @@ class Menus {
     // left with no items is left out, and so is whatever `standardActions` can't perform.
     // "Check for Updates…" is the item the updater made (`checkForUpdates`). The
     // application menu's title, and the items that name the application ("Quit Quillmere", a
-    // game's "About {name}"), carry `applicationName`. Nothing is sent to the page while
+    // game's "About {name}"), carry `applicationName`. With `fullScreen`, the game may go full
+    // screen, and View gains "Enter Full Screen" (F11). Nothing is sent to the page while
     // building.
     static std::shared_ptr<Menu> makeMainMenu(
         const std::string& applicationName, const GameMenuBar& game, const MenuCommandSink& sink,
         const std::shared_ptr<MenuItem>& checkForUpdates, StandardActionPerformer& standardActions,
-        const std::optional<DeveloperCommands>& developer = std::nullopt);
+        const std::optional<DeveloperCommands>& developer = std::nullopt, bool fullScreen = false);
 
     // Every key the shell's own items answer, a developer's session's included, and the key that
     // opens the menu bar: none of them is a game's.

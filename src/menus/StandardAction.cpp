@@ -12,6 +12,7 @@ Responder StandardActions::responder(StandardAction action) {
         case StandardAction::UnhideAllApplications:
         case StandardAction::PerformClose:
         case StandardAction::PerformMiniaturize:
+        case StandardAction::ToggleFullScreen:
             return Responder::KeyWindow;
         case StandardAction::Undo:
         case StandardAction::Redo:

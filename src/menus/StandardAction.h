@@ -20,6 +20,7 @@ enum class StandardAction {
     Copy,
     Paste,
     SelectAll,
+    ToggleFullScreen,
 };
 
 // What an action acts on, and so what must exist for it to be performed.

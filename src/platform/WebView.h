@@ -34,6 +34,25 @@ struct WebViewConfiguration {
     bool developerExtras = false;
     // Compositing the page's layers with GL. Without a GPU it costs more than it saves.
     bool acceleratedCompositing = true;
+    // Shared memory (SharedArrayBuffer) between the page and its workers, which the engine
+    // keeps off unless told before its web process starts.
+    bool sharedMemory = false;
+    // navigator.storage and the origin-private file system.
+    bool storageAPI = false;
+    // The page's full screen (requestFullscreen), which takes the window full screen with it.
+    // Without it the page has no full screen at all, and its requests are refused.
+    bool fullScreen = false;
+};
+
+// Something the page asked the engine for that needs the player's leave.
+struct PermissionRequest {
+    enum class Kind { ClipboardRead, Other };
+    Kind kind = Kind::Other;
+    // What was asked for, in the engine's words ("geolocation"), for a diagnostic line.
+    std::string name;
+    // How long ago the player last pressed a button, a key or a touch screen in the view;
+    // absent when never.
+    std::optional<double> secondsSincePress;
 };
 
 struct URLRequest {
@@ -106,6 +125,8 @@ class UIDelegate {
                                          std::function<void()> completion) = 0;
     virtual void runJavaScriptConfirmPanel(const std::string& message,
                                            std::function<void(bool)> completion) = 0;
+    // Whether the page gets what it asked for.
+    virtual bool decidePermissionRequest(const PermissionRequest& request) = 0;
 };
 
 // The reply to a page message: a text result for the page, or an error message, or neither.

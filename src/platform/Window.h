@@ -53,6 +53,14 @@ class Window {
 
     virtual void performClose() = 0;
     virtual void miniaturize() = 0;
+
+    // The page's size, the window growing or shrinking around it.
+    virtual void setContentSize(Size size) = 0;
+    // The smallest page the player can resize a resizable window to.
+    virtual void setContentMinSize(Size size) = 0;
+    // Full screen: the page fills the monitor and nothing else of the window shows.
+    virtual void setFullScreen(bool fullScreen) = 0;
+    virtual bool isFullScreen() const = 0;
 };
 
 }  // namespace qm::platform

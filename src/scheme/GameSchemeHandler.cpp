@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "common/PathText.h"
 #include "scheme/ByteRange.h"
@@ -77,6 +78,7 @@ void GameSchemeHandler::startURLSchemeTask(platform::URLSchemeTask& task) {
     if (access_ == ServedFile::Access::Read) {
         // The descriptor goes on with the answer; the bytes are read later, piece by piece.
         response.headerFields["Content-Length"] = std::to_string(sent.length());
+        addCommonHeaders(response);
         task.didReceiveResponse(response);
         task.didReceiveFileData(std::move(*opened.file).takeDescriptor(),
                                 static_cast<std::uint64_t>(sent.start),
@@ -92,10 +94,30 @@ void GameSchemeHandler::startURLSchemeTask(platform::URLSchemeTask& task) {
         return;
     }
     response.headerFields["Content-Length"] = std::to_string(body->length);
+    addCommonHeaders(response);
 
     task.didReceiveResponse(response);
     task.didReceiveData(std::move(*body));
     task.didFinish();
+}
+
+namespace {
+
+// Cross-origin isolation: the page keeps its window to itself and loads nothing another origin
+// hasn't allowed. Everything the game loads is its own, so neither takes anything from it.
+constexpr std::pair<const char*, const char*> isolationHeaders[] = {
+    {"Cross-Origin-Opener-Policy", "same-origin"},
+    {"Cross-Origin-Embedder-Policy", "require-corp"},
+};
+
+}  // namespace
+
+void GameSchemeHandler::addCommonHeaders(platform::HTTPResponse& response) const {
+    if (isolated_) {
+        for (const auto& [name, value] : isolationHeaders) {
+            response.headerFields[name] = value;
+        }
+    }
 }
 
 void GameSchemeHandler::stopURLSchemeTask(platform::URLSchemeTask&) {
@@ -103,7 +125,9 @@ void GameSchemeHandler::stopURLSchemeTask(platform::URLSchemeTask&) {
 }
 
 void GameSchemeHandler::refuse(platform::URLSchemeTask& task, const std::string& url, int status) {
-    task.didReceiveResponse({url, status, "HTTP/1.1", {{"Content-Length", "0"}}});
+    platform::HTTPResponse response{url, status, "HTTP/1.1", {{"Content-Length", "0"}}};
+    addCommonHeaders(response);
+    task.didReceiveResponse(response);
     task.didReceiveData({});
     task.didFinish();
 }

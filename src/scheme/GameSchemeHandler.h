@@ -25,14 +25,21 @@ class GameSchemeHandler final : public platform::URLSchemeHandler {
 
     const std::string& root() const { return root_; }
 
+    // Every answer from now on carries the headers that isolate the page from other origins,
+    // which shared memory between the page and its workers needs. Before the first request.
+    void isolateCrossOrigin() { isolated_ = true; }
+
   private:
     void refuse(platform::URLSchemeTask& task, const std::string& url, int status);
+    // The headers every answer carries whatever its status (the isolation ones, when asked).
+    void addCommonHeaders(platform::HTTPResponse& response) const;
 
     std::string root_;
     // The served folder, open as a handle that the requests' files are opened beneath.
     UniqueFd rootFolder_;
     const platform::ContentTypeRegistry& registry_;
     const ServedFile::Access access_;
+    bool isolated_ = false;
 };
 
 }  // namespace qm

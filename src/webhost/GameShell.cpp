@@ -17,6 +17,7 @@
 #include "webhost/PageProtocol.h"
 #include "webhost/PageScripts.h"
 #include "webhost/PageSpeech.h"
+#include "webhost/PermissionPolicy.h"
 #include "webhost/StartPage.h"
 #include "webhost/WeakHandler.h"
 
@@ -55,9 +56,9 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
 
     platform::WebViewConfiguration configuration;
     auto access = host.webFolder ? ServedFile::Access::Read : ServedFile::Access::Map;
-    configuration.urlSchemeHandlers.emplace_back(
-        std::string(GameScheme::name),
-        std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry(), access));
+    auto handler =
+        std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry(), access);
+    configuration.urlSchemeHandlers.emplace_back(std::string(GameScheme::name), handler);
     configuration.usesPersistentDefaultDataStore = true;
     configuration.mediaRequiresUserAction = false;
     configuration.developerExtras = host.inspector;
@@ -69,6 +70,15 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
         framePeriod = RenderingChoice::framePeriod(platform.screens().screens());
     }
 
+    // What the game's page asks of the engine (info.json's "Engine").
+    EngineFeatures engine = bundle.infoDictionary().engine();
+    configuration.sharedMemory = engine.threads;
+    configuration.storageAPI = engine.storage;
+    configuration.fullScreen = bundle.infoDictionary().window().fullScreen;
+    if (engine.threads) {
+        handler->isolateCrossOrigin();
+    }
+
     std::optional<std::string> bridge;
     if (auto path = bundle.pathForResource("bridge", "js")) {
         bridge = TextFile::read(*path);
@@ -76,6 +86,9 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
     configuration.userScripts =
         PageScripts::userScripts(platformText, bridge, logPage, options.automationMode(),
                                  shell->rendering_.watchesForWebGL(), framePeriod);
+    if (engine.threads) {
+        configuration.userScripts.push_back(PageScripts::crossOriginIsolationScript());
+    }
     platform::ScreenReaders& readers = platform.screenReaders();
     bool speaks = PageSpeech::watchesPage(readers.accessibilityOn(), readers.pageTreeInWindow());
     if (speaks) {
@@ -255,6 +268,14 @@ void GameShell::runJavaScriptConfirmPanel(const std::string& message,
     showDialog(alert, [completion = std::move(completion)](platform::AlertResponse response) {
         completion(response == 0u);
     });
+}
+
+bool GameShell::decidePermissionRequest(const platform::PermissionRequest& request) {
+    if (PermissionPolicy::grants(request)) {
+        return true;
+    }
+    Diagnostics::print("refused the page's request for " + text::oneLine(request.name));
+    return false;
 }
 
 }  // namespace qm

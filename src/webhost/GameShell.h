@@ -82,6 +82,7 @@ class GameShell final : public platform::NavigationDelegate,
                                  std::function<void()> completion) override;
     void runJavaScriptConfirmPanel(const std::string& message,
                                    std::function<void(bool)> completion) override;
+    bool decidePermissionRequest(const platform::PermissionRequest& request) override;
 
     GameShell(platform::Platform& platform, bool logPage);  // use create()
 

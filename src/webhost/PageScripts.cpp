@@ -195,6 +195,17 @@ const std::string& PageScripts::selectionStyleScript() {
     return script;
 }
 
+platform::UserScript PageScripts::crossOriginIsolationScript() {
+    // The engine honours the isolation headers only over http; on the game's own scheme the
+    // page is just as alone, so it reads what those headers give it in a browser.
+    static const std::string script = R"JS((function () {
+  Object.defineProperty(window, 'crossOriginIsolated', {
+    configurable: true, enumerable: true, get: function () { return true; }
+  });
+})();)JS";
+    return {script, platform::InjectionTime::AtDocumentStart, true};
+}
+
 std::vector<platform::UserScript> PageScripts::userScripts(const std::string& platformText,
                                                            const std::optional<std::string>& bridge,
                                                            bool logPage, bool automationMode,

@@ -17,6 +17,9 @@ class PageScripts {
     static const std::string& selectionStyleScript();
     static const std::string& webGLWatchScript();
     static std::string framePacingScript(double periodMilliseconds);
+    // For a game that asked for threads: `crossOriginIsolated` reads true, as the isolation
+    // headers it is served with would make it in a browser.
+    static platform::UserScript crossOriginIsolationScript();
 
     // In order: platform, bridge (when given), console forwarding (when logging the page),
     // audio muting (in automation mode), WebGL watching (when asked), frame pacing (when given

@@ -70,7 +70,9 @@ class ExampleMenuBar(AppTestCase):
             ("Quit Example Game", "<Control>q")])
         self.assertEqual(menus["File"], [("Start Match", "<Control>g"), "-",
                                          ("Close Window", "<Control>w")])
-        self.assertEqual(menus["View"], [("Show Hints", "<Control>i")])
+        # The example may go full screen, so the shell adds its item after the game's.
+        self.assertEqual(menus["View"],
+                         [("Show Hints", "<Control>i"), "-", ("Enter Full Screen", "F11")])
         self.assertEqual(menus["Table"], [("Shuffle", "<Shift><Control>s"), "-", ("Slow", ""),
                                           ("Normal", ""), ("Fast", "F6")])
         self.assertEqual(menus["Help"], [("Example Game Rules", "F1")])

@@ -152,6 +152,7 @@ FakePlatform::FakePlatform() {
 std::shared_ptr<Window> FakePlatform::makeWindow(Rect contentRect, unsigned styleMask) {
     lastWindow = std::make_shared<FakeWindow>();
     lastWindow->contentRect = contentRect;
+    lastWindow->currentFrame.size = contentRect.size;
     lastWindow->styleMask = styleMask;
     return lastWindow;
 }

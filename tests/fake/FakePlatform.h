@@ -41,6 +41,7 @@ using platform::ScriptMessage;
 using platform::ScriptMessageHandlerWithReply;
 using platform::ScriptReply;
 using platform::ScriptResult;
+using platform::Size;
 using platform::SnapshotCompletion;
 using platform::StandardOutput;
 using platform::SystemLog;
@@ -213,6 +214,16 @@ class FakeWindow final : public Window {
     void showWithoutFocus() override { shown = true; }
     void performClose() override { ++closeRequests; }
     void miniaturize() override { miniaturized = true; }
+    void setContentSize(Size size) override {
+        // The window's own parts (its menu bar, say) keep their size around the page.
+        Size chrome{currentFrame.size.width - contentRect.size.width,
+                    currentFrame.size.height - contentRect.size.height};
+        contentRect.size = size;
+        currentFrame.size = {size.width + chrome.width, size.height + chrome.height};
+    }
+    void setContentMinSize(Size size) override { contentMinSize = size; }
+    void setFullScreen(bool on) override { fullScreen = on; }
+    bool isFullScreen() const override { return fullScreen; }
 
     std::string title;
     std::optional<Color> background;
@@ -227,6 +238,8 @@ class FakeWindow final : public Window {
     bool shown = false;
     int closeRequests = 0;
     bool miniaturized = false;
+    std::optional<Size> contentMinSize;
+    bool fullScreen = false;
 };
 
 class FakeImage final : public Image {

@@ -3,7 +3,9 @@
 #include <glib/gstdio.h>
 
 #include <chrono>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "common/ApplicationFolder.h"
 #include "ui/gtk/Accessibility.h"
@@ -20,6 +22,51 @@ using ScriptReplyRef = Ref<WebKitScriptMessageReply, webkit_script_message_reply
 using ScriptDialogRef =
     Ref<WebKitScriptDialog, webkit_script_dialog_ref, webkit_script_dialog_unref>;
 using UserScriptRef = Ref<WebKitUserScript, webkit_user_script_ref, webkit_user_script_unref>;
+using FeatureListRef = Ref<WebKitFeatureList, webkit_feature_list_ref, webkit_feature_list_unref>;
+
+// The engine's features that make navigator.storage (with its estimate) and the origin-private
+// file system, written through writable streams, which the engine builds on access handles.
+constexpr const char* storageFeatures[] = {"StorageAPI", "StorageAPIEstimate", "FileSystem",
+                                           "AccessHandle", "FileSystemWritableStream"};
+
+// What a permission request asks for, in words for a diagnostic line.
+std::string permissionName(WebKitPermissionRequest* request) {
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) {
+        return "reading the clipboard";
+    }
+    if (WEBKIT_IS_GEOLOCATION_PERMISSION_REQUEST(request)) {
+        return "the player's location";
+    }
+    if (WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request)) {
+        return "notifications";
+    }
+    if (WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) {
+        return "the camera or the microphone";
+    }
+    if (WEBKIT_IS_POINTER_LOCK_PERMISSION_REQUEST(request)) {
+        return "locking the pointer";
+    }
+    if (WEBKIT_IS_DEVICE_INFO_PERMISSION_REQUEST(request)) {
+        return "the list of media devices";
+    }
+    if (WEBKIT_IS_MEDIA_KEY_SYSTEM_PERMISSION_REQUEST(request)) {
+        return "protected media";
+    }
+    return G_OBJECT_TYPE_NAME(request);
+}
+
+void enableFeatures(WebKitSettings* settings, std::span<const char* const> identifiers) {
+    auto features = FeatureListRef::adopt(webkit_settings_get_all_features());
+    for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
+        std::string_view identifier = webkit_feature_get_identifier(feature);
+        for (const char* wanted : identifiers) {
+            if (identifier == wanted) {
+                webkit_settings_set_feature_enabled(settings, feature, TRUE);
+            }
+        }
+    }
+}
 
 std::string userFolder(const char* base) {
     GFree<char> path(
@@ -141,6 +188,11 @@ std::shared_ptr<NativeWebView> NativeWebView::make(
 
 NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration)
     : developerExtras_(configuration.developerExtras) {
+    if (configuration.sharedMemory) {
+        // JavaScriptCore reads its options from the web process's environment, which the
+        // engine hands on when it starts that process for the first load, after this.
+        g_setenv(sharedMemoryVariable, "1", TRUE);
+    }
     auto context = GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new());
     for (const auto& [scheme, handler] : configuration.urlSchemeHandlers) {
         SchemeTaskAdapter::registerScheme(context.get(), scheme, handler);
@@ -171,6 +223,10 @@ NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration
     if (!configuration.acceleratedCompositing) {
         webkit_settings_set_hardware_acceleration_policy(settings.get(),
                                                          WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
+    webkit_settings_set_enable_fullscreen(settings.get(), configuration.fullScreen);
+    if (configuration.storageAPI) {
+        enableFeatures(settings.get(), storageFeatures);
     }
 
     // A new widget is floating until something sinks it; this holder is its first owner.
@@ -249,12 +305,41 @@ void NativeWebView::connectSignals() {
             if (self &&
                 (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN)) {
                 ++self->presses_;
+                self->lastPress_ = g_get_monotonic_time();
             }
             return FALSE;
         }));
     // The view takes over the controller.
     gtk_widget_add_controller(GTK_WIDGET(view), presses);
     launchFocus_ = std::make_unique<LaunchFocus>(GTK_WIDGET(view));
+    connections_.push_back(connect<gboolean(WebKitWebView*)>(
+        view, "enter-fullscreen", [weak](WebKitWebView*) -> gboolean {
+            // Only a page that may go full screen gets here. The window goes first, so it can
+            // grow to the monitor; the engine then puts the page's element in it.
+            auto self = weak.lock();
+            if (auto window = self ? self->window_.lock() : nullptr) {
+                window->setFullScreen(true);
+            }
+            return FALSE;
+        }));
+    connections_.push_back(
+        connect<gboolean(WebKitWebView*)>(view, "leave-fullscreen", [weak](WebKitWebView*) {
+            auto self = weak.lock();
+            if (auto window = self ? self->window_.lock() : nullptr) {
+                window->setFullScreen(false);
+            }
+            return FALSE;
+        }));
+    connections_.push_back(connect<gboolean(WebKitWebView*, WebKitPermissionRequest*)>(
+        view, "permission-request", [weak](WebKitWebView*, WebKitPermissionRequest* request) {
+            auto self = weak.lock();
+            if (!self || !self->decidePermission(request)) {
+                webkit_permission_request_deny(request);
+            } else {
+                webkit_permission_request_allow(request);
+            }
+            return TRUE;
+        }));
     // A game has no context menu; with the developer tools it keeps WebKit's, which offers
     // "Inspect Element".
     bool developerExtras = developerExtras_;
@@ -442,6 +527,31 @@ void NativeWebView::showInspector() {
 
 void NativeWebView::setAccessibleName(const std::string& name) {
     Accessibility::name(widget(), name);
+}
+
+bool NativeWebView::decidePermission(WebKitPermissionRequest* request) {
+    auto delegate = uiDelegate_.lock();
+    if (!delegate) {
+        return false;
+    }
+    platform::PermissionRequest asked;
+    asked.kind = WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)
+                     ? platform::PermissionRequest::Kind::ClipboardRead
+                     : platform::PermissionRequest::Kind::Other;
+    asked.name = permissionName(request);
+    if (lastPress_) {
+        constexpr double microseconds = 1e6;
+        asked.secondsSincePress =
+            static_cast<double>(g_get_monotonic_time() - *lastPress_) / microseconds;
+    }
+    return delegate->decidePermissionRequest(asked);
+}
+
+void NativeWebView::leaveDocumentFullScreen() {
+    static constexpr const char* script =
+        "if (document.fullscreenElement) { document.exitFullscreen().catch(function () {}); }";
+    webkit_web_view_evaluate_javascript(view_.get(), script, -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
 }
 
 gboolean NativeWebView::onDecidePolicy(WebKitPolicyDecision* decision,

@@ -20,12 +20,16 @@ class NativeWebView final : public platform::WebView,
                             public std::enable_shared_from_this<NativeWebView> {
   public:
     static std::shared_ptr<NativeWebView> make(const platform::WebViewConfiguration& configuration);
+    // The variable of the web process's environment that turns JavaScriptCore's shared memory on.
+    static constexpr const char* sharedMemoryVariable = "JSC_useSharedArrayBuffer";
     ~NativeWebView() override;
 
     GtkWidget* widget() const { return GTK_WIDGET(view_.get()); }
     void setWindow(std::weak_ptr<platform::Window> window) { window_ = std::move(window); }
     // What shows before the page paints: its window's own colour, so showing it flashes nothing.
     void setBackgroundColor(platform::Color color);
+    // Ends the page's own full screen (requestFullscreen), if it is in it.
+    void leaveDocumentFullScreen();
 
     void addScriptMessageHandlerWithReply(
         std::shared_ptr<platform::ScriptMessageHandlerWithReply> handler,
@@ -62,6 +66,7 @@ class NativeWebView final : public platform::WebView,
     void onWebProcessTerminated(WebKitWebProcessTerminationReason reason);
     GtkWidget* onCreate(WebKitNavigationAction* action);
     gboolean onScriptDialog(WebKitScriptDialog* dialog);
+    bool decidePermission(WebKitPermissionRequest* request);
 
     GObjectRef<WebKitWebView> view_;
     GObjectRef<WebKitNetworkSession> session_;
@@ -78,6 +83,8 @@ class NativeWebView final : public platform::WebView,
     bool loadCommitted_ = false;
     // The player's presses (buttons, keys, touches) in the view so far.
     std::uint64_t presses_ = 0;
+    // When the last one came, on GLib's monotonic clock (microseconds).
+    std::optional<gint64> lastPress_;
     // Each load request starts a new wait for its answer; an older wait finds a newer number.
     std::uint64_t loadRequests_ = 0;
 };

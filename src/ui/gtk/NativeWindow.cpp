@@ -30,7 +30,9 @@ NativeWindow::NativeWindow(GtkApplication* application, const NativeScreens& scr
     : window_(sinkFloating(GTK_WINDOW(g_object_new(GTK_TYPE_APPLICATION_WINDOW, nullptr)))),
       content_(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0)),
       screens_(screens),
-      inBackground_(inBackground) {
+      inBackground_(inBackground),
+      resizable_((styleMask & platform::StyleMaskResizable) != 0),
+      contentSize_(contentSize) {
     GtkWindow* window = window_.get();
     // Known as this NativeWindow before the application hears of it, so everything that looks
     // at the application's windows then finds it as one.
@@ -40,13 +42,28 @@ NativeWindow::NativeWindow(GtkApplication* application, const NativeScreens& scr
     gtk_window_set_deletable(window, (styleMask & platform::StyleMaskClosable) != 0);
     gtk_window_set_decorated(window, (styleMask & platform::StyleMaskTitled) != 0);
     gtk_widget_add_css_class(GTK_WIDGET(window), cssClass);
-    gtk_widget_set_size_request(content_, static_cast<int>(contentSize.width),
-                                static_cast<int>(contentSize.height));
     gtk_window_set_child(window, content_);
+    applySizeRequest();
     connections_.push_back(connect<gboolean(GtkWindow*)>(
         window, "close-request", [this](GtkWindow*) { return onCloseRequest(); }));
-    connections_.push_back(connect<void(GtkWidget*)>(GTK_WIDGET(window), "map",
-                                                     [this](GtkWidget*) { applyPosition(); }));
+    connections_.push_back(connect<void(GtkWidget*)>(GTK_WIDGET(window), "map", [this](GtkWidget*) {
+        applyPosition();
+        // Shown at the page's size, a resizable window may now shrink to its smallest.
+        mapped_ = true;
+        applySizeRequest();
+    }));
+    connections_.push_back(connect<void(GObject*, GParamSpec*)>(
+        G_OBJECT(window), "notify::fullscreened",
+        [this](GObject*, GParamSpec*) { onFullScreenChanged(); }));
+    // Escape leaves full screen before the page sees it, as F11 does.
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    connections_.push_back(connect<gboolean(GtkEventControllerKey*, guint, guint, GdkModifierType)>(
+        GTK_EVENT_CONTROLLER_KEY(keys), "key-pressed",
+        [this](GtkEventControllerKey*, guint key, guint, GdkModifierType) {
+            return onKeyPressed(key);
+        }));
+    gtk_widget_add_controller(GTK_WIDGET(window), keys);
     menuBarFocus_ = std::make_unique<MenuBarFocus>(window, [this]() -> GtkWidget* {
         auto* page = dynamic_cast<NativeWebView*>(contentView_.get());
         return page != nullptr ? page->widget() : nullptr;
@@ -209,6 +226,70 @@ void NativeWindow::performClose() {
 
 void NativeWindow::miniaturize() {
     gtk_window_minimize(window_.get());
+}
+
+void NativeWindow::setContentSize(platform::Size size) {
+    contentSize_ = size;
+    applySizeRequest();
+}
+
+void NativeWindow::setContentMinSize(platform::Size size) {
+    contentMinSize_ = size;
+    applySizeRequest();
+}
+
+void NativeWindow::applySizeRequest() {
+    GtkWindow* window = window_.get();
+    bool fullScreen = gtk_window_is_fullscreen(window);
+    platform::Size request = contentSize_;
+    if (resizable_ && mapped_ && contentMinSize_) {
+        request = *contentMinSize_;
+    }
+    // A window whose size is fixed can't grow to the monitor's: X11 window managers keep it at
+    // its fixed size even while they call it full screen.
+    gtk_window_set_resizable(window, fullScreen || resizable_ ? TRUE : FALSE);
+    if (fullScreen) {
+        gtk_widget_set_size_request(content_, -1, -1);
+    } else {
+        gtk_widget_set_size_request(content_, static_cast<int>(request.width),
+                                    static_cast<int>(request.height));
+    }
+}
+
+void NativeWindow::setFullScreen(bool fullScreen) {
+    if (fullScreen == isFullScreen()) {
+        return;
+    }
+    if (fullScreen) {
+        gtk_window_set_resizable(window_.get(), TRUE);
+        gtk_widget_set_size_request(content_, -1, -1);
+        gtk_window_fullscreen(window_.get());
+    } else {
+        gtk_window_unfullscreen(window_.get());
+    }
+}
+
+bool NativeWindow::isFullScreen() const {
+    return gtk_window_is_fullscreen(window_.get()) != FALSE;
+}
+
+void NativeWindow::onFullScreenChanged() {
+    bool fullScreen = isFullScreen();
+    gtk_application_window_set_show_menubar(GTK_APPLICATION_WINDOW(window_.get()),
+                                            fullScreen ? FALSE : TRUE);
+    applySizeRequest();
+    if (auto* page = dynamic_cast<NativeWebView*>(contentView_.get()); page && !fullScreen) {
+        // The page's own full screen ends with the window's, however the player left it.
+        page->leaveDocumentFullScreen();
+    }
+}
+
+gboolean NativeWindow::onKeyPressed(guint key) {
+    if (key == GDK_KEY_Escape && isFullScreen()) {
+        setFullScreen(false);
+        return TRUE;
+    }
+    return FALSE;
 }
 
 gboolean NativeWindow::onCloseRequest() {

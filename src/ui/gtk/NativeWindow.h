@@ -40,6 +40,10 @@ class NativeWindow final : public platform::Window,
     void showWithoutFocus() override;
     void performClose() override;
     void miniaturize() override;
+    void setContentSize(platform::Size size) override;
+    void setContentMinSize(platform::Size size) override;
+    void setFullScreen(bool fullScreen) override;
+    bool isFullScreen() const override;
 
     GtkWindow* gtkWindow() const { return window_.get(); }
     const std::shared_ptr<platform::WebView>& contentView() const { return contentView_; }
@@ -49,12 +53,21 @@ class NativeWindow final : public platform::Window,
   private:
     gboolean onCloseRequest();
     void applyPosition();
+    // The size the content area asks for: the page's until the window is shown, then the
+    // smallest page a resizable window keeps, and nothing while full screen.
+    void applySizeRequest();
+    void onFullScreenChanged();
+    gboolean onKeyPressed(guint key);
 
     GObjectRef<GtkWindow> window_;
     GtkWidget* content_;  // owned by the window
     GObjectRef<GtkCssProvider> css_;
     const NativeScreens& screens_;
     const bool inBackground_;
+    const bool resizable_;
+    platform::Size contentSize_;
+    std::optional<platform::Size> contentMinSize_;
+    bool mapped_ = false;
     std::vector<SignalConnection> connections_;
     std::unique_ptr<MenuBarFocus> menuBarFocus_;
     std::weak_ptr<platform::WindowDelegate> delegate_;

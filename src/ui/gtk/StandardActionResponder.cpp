@@ -54,6 +54,10 @@ struct StandardActionRows {
             {StandardAction::Copy, edit<EditingCommand::Copy>},
             {StandardAction::Paste, edit<EditingCommand::Paste>},
             {StandardAction::SelectAll, edit<EditingCommand::SelectAll>},
+            {StandardAction::ToggleFullScreen,
+             [](StandardActionResponder&, NativeApplication&, NativeWindow* window) {
+                 window->setFullScreen(!window->isFullScreen());
+             }},
         };
         return table;
     }

@@ -30,6 +30,68 @@ TEST(LaunchSequence, BuildsTheWindowAroundTheHiddenWebViewAndLoadsTheStartPage) 
     EXPECT_FALSE(app.delegate->shell()->logPage());
 }
 
+TEST(LaunchSequence, TheGameFolderSetsTheWindow) {
+    auto line = testing::LaunchedApp::withOptions({});
+    struct Case {
+        const char* name;
+        nlohmann::json info;
+        Size page;
+        bool resizable;
+        std::optional<Size> minimum;
+    } cases[] = {
+        {"the card game's", nlohmann::json::object(), {1024, 768}, false, std::nullopt},
+        {"a fixed window of its own",
+         {{"Window", {{"Width", 800}, {"Height", 600}}}},
+         {800, 600},
+         false,
+         std::nullopt},
+        {"a resizable one",
+         {{"Window",
+           {{"Width", 960}, {"Height", 640}, {"Resizable", true}, {"MinimumWidth", 480}}}},
+         {960, 640},
+         true,
+         Size{480, 640}},
+    };
+    for (const Case& c : cases) {
+        testing::LaunchedApp app(line, c.info);
+        EXPECT_EQ(app.window().contentRect, (Rect{{0, 0}, c.page})) << c.name;
+        EXPECT_EQ((app.window().styleMask & StyleMaskResizable) != 0, c.resizable) << c.name;
+        EXPECT_EQ(app.window().contentMinSize, c.minimum) << c.name;
+    }
+}
+
+TEST(LaunchSequence, OnASmallScreenTheWindowFitsAndAResizableOneCanStillShrinkToIt) {
+    fake::FakePlatform platform;
+    platform.fakeScreens.list = {{{{0, 0}, {1366, 768}}, {{0, 0}, {1366, 740}}}};
+    platform.fakeScreens.mouse = {100, 100};
+    platform.fakeBundle.info.values = {{"Window",
+                                        {{"Width", 1200},
+                                         {"Height", 900},
+                                         {"Resizable", true},
+                                         {"MinimumWidth", 800},
+                                         {"MinimumHeight", 800}}}};
+    auto delegate = std::make_shared<AppDelegate>(platform, testing::LaunchedApp::withOptions({}));
+    platform.fakeApplication.setDelegate(delegate);
+    delegate->applicationWillFinishLaunching();
+    delegate->applicationDidFinishLaunching();
+    fake::FakeWindow& window = *platform.lastWindow;
+    EXPECT_EQ(window.contentRect.size, (Size{1200, 740}));
+    EXPECT_EQ(window.contentMinSize, (Size{800, 740}));
+    EXPECT_EQ(window.currentFrame.origin, (Point{83, 0}));
+
+    // Automation keeps its place beyond the screens and the page's own size.
+    fake::FakePlatform automated;
+    automated.fakeScreens = platform.fakeScreens;
+    automated.fakeBundle.info.values = platform.fakeBundle.info.values;
+    auto hooked = std::make_shared<AppDelegate>(
+        automated, testing::LaunchedApp::withOptions({{"ShellQuit", "1"}}));
+    automated.fakeApplication.setDelegate(hooked);
+    hooked->applicationWillFinishLaunching();
+    hooked->applicationDidFinishLaunching();
+    EXPECT_EQ(automated.lastWindow->contentRect.size, (Size{1200, 900}));
+    EXPECT_EQ(automated.lastWindow->currentFrame.origin, (Point{3366, 0}));
+}
+
 TEST(LaunchSequence, NormalLaunchCentresOnThePointerScreenAndTakesTheFocus) {
     testing::LaunchedApp app;
     EXPECT_FALSE(app.platform.fakeApplication.prohibited);

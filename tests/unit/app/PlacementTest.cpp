@@ -114,6 +114,55 @@ TEST_F(Placement, OnlyAutomationModeOverridesThePlatformConstraint) {
     EXPECT_EQ(native->currentFrame.origin, (Point{0, 0}));
 }
 
+TEST(WindowFit, ThePageShrinksOnlyWhereTheWindowWouldNotFitTheUsableArea) {
+    struct Case {
+        const char* name;
+        Size content;
+        Size chrome;
+        Rect visible;
+        Size fitted;
+    } cases[] = {
+        {"fits", {1024, 768}, {0, 28}, {{0, 0}, {1440, 875}}, {1024, 768}},
+        {"exactly fits", {1024, 768}, {0, 28}, {{0, 0}, {1024, 796}}, {1024, 768}},
+        {"a laptop screen: the height shrinks",
+         {1024, 768},
+         {0, 28},
+         {{0, 0}, {1366, 740}},
+         {1024, 712}},
+        {"both sides", {1920, 1200}, {2, 30}, {{0, 0}, {1280, 1024}}, {1278, 994}},
+        {"whole pixels", {1024, 768}, {0, 28.5}, {{0, 0}, {1366, 740}}, {1024, 711}},
+        {"no room for even the menu bar leaves the page",
+         {1024, 768},
+         {0, 28},
+         {{0, 0}, {800, 20}},
+         {800, 768}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fittedContentSize(c.content, c.chrome, c.visible), c.fitted) << c.name;
+    }
+}
+
+TEST_F(Placement, AWindowTooTallForTheScreenIsMadeToFitAndCentred) {
+    screens.list = {screen({{0, 0}, {1366, 768}}, Rect{{0, 0}, {1366, 740}})};
+    screens.mouse = {100, 100};
+    native->contentRect = {{0, 0}, {1024, 768}};
+    native->currentFrame = {{0, 0}, {1024, 796}};  // a menu bar of 28
+    ShellWindow shell = window(false);
+    EXPECT_EQ(fitOnPointerScreen(shell, screens, {1024, 768}), (Size{1024, 712}));
+    EXPECT_EQ(native->contentRect.size, (Size{1024, 712}));
+    placeOnPointerScreen(shell, screens);
+    EXPECT_EQ(native->currentFrame, (Rect{{171, 0}, {1024, 740}}));
+
+    // A screen with room, or none at all: nothing changes.
+    for (auto list : {std::vector<Screen>{screen({{0, 0}, {1440, 900}})}, std::vector<Screen>{}}) {
+        screens.list = list;
+        native->contentRect = {{0, 0}, {1024, 768}};
+        native->currentFrame = {{0, 0}, {1024, 796}};
+        EXPECT_EQ(fitOnPointerScreen(shell, screens, {1024, 768}), (Size{1024, 768}));
+        EXPECT_EQ(native->contentRect.size, (Size{1024, 768}));
+    }
+}
+
 TEST(X11Coordinates, FlipsAroundThePrimaryScreen) {
     // A primary screen of 1920 × 1080 at the X11 origin, a second one above-left of it.
     gtk::X11Coordinates convert(Rect{{0, 0}, {1920, 1080}});

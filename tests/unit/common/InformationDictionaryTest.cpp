@@ -49,5 +49,51 @@ TEST(InformationDictionary, EntriesOfTheWrongTypeReadAsMissing) {
     EXPECT_EQ(dictionary.buildVersion(), "7");
 }
 
+TEST(InformationDictionary, TheWindowAndEngineEntriesKeepTheirDefaultsUnlessGiven) {
+    ScratchFolder scratch;
+    struct Case {
+        std::string name;
+        std::string json;
+        GameWindow window;
+        EngineFeatures engine;
+    } cases[] = {
+        {"none", "{}", {1024, 768, false, 1024, 768, false}, {false, false}},
+        {"a whole game",
+         R"({"Window": {"Width": 960, "Height": 640, "Resizable": true, "MinimumWidth": 480,
+             "MinimumHeight": 320, "FullScreen": true}, "Engine": {"Threads": true, "Storage": true}})",
+         {960, 640, true, 480, 320, true},
+         {true, true}},
+        {"a fixed window keeps its page's size whatever the minimum says",
+         R"({"Window": {"Width": 800, "Height": 600, "MinimumWidth": 400}})",
+         {800, 600, false, 800, 600, false},
+         {false, false}},
+        {"a minimum above the size is the size",
+         R"({"Window": {"Width": 800, "Height": 600, "Resizable": true, "MinimumWidth": 900}})",
+         {800, 600, true, 800, 600, false},
+         {false, false}},
+        {"values the build refuses read as the defaults",
+         R"({"Window": {"Width": 5, "Height": "600", "Resizable": 1, "FullScreen": "yes"},
+             "Engine": {"Threads": "true", "Storage": null}})",
+         {1024, 768, false, 1024, 768, false},
+         {false, false}},
+        {"objects of the wrong kind",
+         R"({"Window": [1], "Engine": true})",
+         {1024, 768, false, 1024, 768, false},
+         {false, false}},
+    };
+    for (const Case& c : cases) {
+        auto dictionary = InformationDictionary::load(scratch.write("info.json", c.json));
+        GameWindow window = dictionary.window();
+        EXPECT_EQ(window.width, c.window.width) << c.name;
+        EXPECT_EQ(window.height, c.window.height) << c.name;
+        EXPECT_EQ(window.resizable, c.window.resizable) << c.name;
+        EXPECT_EQ(window.minimumWidth, c.window.minimumWidth) << c.name;
+        EXPECT_EQ(window.minimumHeight, c.window.minimumHeight) << c.name;
+        EXPECT_EQ(window.fullScreen, c.window.fullScreen) << c.name;
+        EXPECT_EQ(dictionary.engine().threads, c.engine.threads) << c.name;
+        EXPECT_EQ(dictionary.engine().storage, c.engine.storage) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace qm

@@ -285,6 +285,21 @@ TEST(DeveloperMenu, OnlyADevelopersSessionReloadsAndInspects) {
     EXPECT_EQ(viewTitles(withoutInspector).back(), "Reload (hidden)");
 }
 
+TEST(FullScreenMenu, OnlyAGameThatMayGoFullScreenHasTheItemWithF11) {
+    testing::LaunchedApp game(testing::LaunchedApp::withOptions({}),
+                              {{"Window", {{"FullScreen", true}}}});
+    auto view = game.platform.fakeApplication.mainMenu->items()[4]->submenu();
+    expectRows(*view, {{"Scores", "s", Cmd, fire},
+                       {"Card Counts", "k", Cmd, fire},
+                       {"-", "", 0, std::string()},
+                       {"Enter Full Screen", "F11", 0, SA::ToggleFullScreen}});
+    EXPECT_EQ(StandardActions::responder(StandardAction::ToggleFullScreen), Responder::KeyWindow);
+
+    testing::LaunchedApp cardGame;
+    EXPECT_EQ(cardGame.platform.fakeApplication.mainMenu->items()[4]->submenu()->items().size(),
+              2u);
+}
+
 TEST(ApplicationName, EveryTextThatNamesTheGameTakesItFromTheInformationDictionary) {
     testing::LaunchedApp app(testing::LaunchedApp::withOptions({}), {{"Name", "Mahjong Night"}});
     auto main = app.platform.fakeApplication.mainMenu;

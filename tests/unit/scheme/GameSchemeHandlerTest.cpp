@@ -248,6 +248,33 @@ TEST_F(SchemeTree, EachPathGetsItsStatusHeadersAndBodyWhetherMappedOrRead) {
         }
 }
 
+TEST_F(SchemeTree, AnIsolatedGameGetsTheIsolationHeadersOnEveryAnswerAndOthersNever) {
+    const Headers isolation{{"Cross-Origin-Opener-Policy", "same-origin"},
+                            {"Cross-Origin-Embedder-Policy", "require-corp"}};
+    for (auto way : {ServedFile::Access::Map, ServedFile::Access::Read})
+        for (bool isolated : {false, true})
+            for (const char* path : {"/index.html", "/js/app.js", "/missing.js", "/../secret.txt"})
+                for (const Headers& request : {Headers{}, Headers{{"Range", "bytes=0-3"}}}) {
+                    SCOPED_TRACE(std::string(path) + (isolated ? " isolated" : " not isolated"));
+                    GameSchemeHandler handler(root.string(), types, way);
+                    if (isolated) {
+                        handler.isolateCrossOrigin();
+                    }
+                    RecordingTask task(std::string("game://app") + path, path, request);
+                    handler.startURLSchemeTask(task);
+                    ASSERT_TRUE(task.response);
+                    for (const auto& [name, value] : isolation) {
+                        auto found = task.response->headerFields.find(name);
+                        if (isolated) {
+                            ASSERT_NE(found, task.response->headerFields.end()) << name;
+                            EXPECT_EQ(found->second, value);
+                        } else {
+                            EXPECT_EQ(found, task.response->headerFields.end()) << name;
+                        }
+                    }
+                }
+}
+
 TEST_F(SchemeTree, RootSpelledDifferentlyOrReachedThroughALinkStillServes) {
     for (const std::string& spelling :
          {(base / "link-root").string(), root.string() + "/", (base / "." / "root").string()}) {

@@ -73,6 +73,63 @@ TEST_F(Shell, AWebFolderIsServedOnlyWithItsStartPage) {
     EXPECT_TRUE(GameShell::create(platform, LaunchOptions({}), "linux", false, options));
 }
 
+TEST_F(Shell, TheEngineFeaturesAreTheGameFoldersAndNoneForTheCardGame) {
+    struct Case {
+        const char* name;
+        json info;
+        bool threads;
+        bool storage;
+    } cases[] = {
+        {"the card game", json::object(), false, false},
+        {"threads", {{"Engine", {{"Threads", true}}}}, true, false},
+        {"storage", {{"Engine", {{"Storage", true}}}}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.fakeBundle.info.values = c.info;
+        make(false);
+        const WebViewConfiguration& configuration = webView().configuration;
+        EXPECT_EQ(configuration.sharedMemory, c.threads);
+        EXPECT_EQ(configuration.storageAPI, c.storage);
+        const std::string isolation = PageScripts::crossOriginIsolationScript().source;
+        std::size_t isolating = 0;
+        for (const UserScript& script : configuration.userScripts) {
+            isolating += script.source == isolation;
+        }
+        EXPECT_EQ(isolating, c.threads ? 1u : 0u);
+    }
+}
+
+TEST_F(Shell, OnlyAGameThatMayGoFullScreenHasThePagesFullScreen) {
+    make(false);
+    EXPECT_FALSE(webView().configuration.fullScreen);
+    platform.fakeBundle.info.values = {{"Window", {{"FullScreen", true}}}};
+    make(false);
+    EXPECT_TRUE(webView().configuration.fullScreen);
+}
+
+TEST_F(Shell, OnlyAClipboardReadRightAfterThePlayersPressIsGranted) {
+    make(false);
+    using Kind = PermissionRequest::Kind;
+    struct Case {
+        const char* name;
+        PermissionRequest request;
+        bool granted;
+    } cases[] = {
+        {"clipboard right after a press",
+         {Kind::ClipboardRead, "reading the clipboard", 0.05},
+         true},
+        {"clipboard five seconds later", {Kind::ClipboardRead, "reading the clipboard", 5.0}, true},
+        {"clipboard long after", {Kind::ClipboardRead, "reading the clipboard", 6.0}, false},
+        {"clipboard without any press", {Kind::ClipboardRead, "reading the clipboard", {}}, false},
+        {"a clock gone backwards", {Kind::ClipboardRead, "reading the clipboard", -1.0}, false},
+        {"anything else, even after a press", {Kind::Other, "the player's location", 0.01}, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(shell->decidePermissionRequest(c.request), c.granted) << c.name;
+    }
+}
+
 TEST_F(Shell, UserScriptsDependOnLoggingAndAutomation) {
     auto bridgeFile = std::filesystem::temp_directory_path() / "quillmere-bridge-test.js";
     std::ofstream(bridgeFile) << "window.bridge = 1;";
