@@ -188,16 +188,19 @@ def build_game(folder):
 
 
 class AppFolder:
-    """A private copy of the built application folder, with its own home folders."""
+    """A private copy of the built application folder, with its own home folders: Quillmere's,
+    or another game's given as build_game gives it (its program, its resources folder)."""
 
-    def __init__(self, web_files=None, keep_web=True):
+    def __init__(self, web_files=None, keep_web=True, game=None):
         self.root = tempfile.mkdtemp(prefix="quillmere-e2e-")
         self.prefix = os.path.join(self.root, "app")
-        share = os.path.join(self.prefix, "share", "quillmere")
+        program, resources = game or (os.path.join(BUILD_DIR, "bin", "quillmere"),
+                                      os.path.join(BUILD_DIR, "share", "quillmere"))
+        self.name = os.path.basename(program)
+        share = os.path.join(self.prefix, "share", self.name)
         os.makedirs(os.path.join(self.prefix, "bin"))
-        shutil.copy2(os.path.join(BUILD_DIR, "bin", "quillmere"),
-                     os.path.join(self.prefix, "bin", "quillmere"))
-        shutil.copytree(os.path.join(BUILD_DIR, "share", "quillmere"), share, symlinks=True)
+        shutil.copy2(program, os.path.join(self.prefix, "bin", self.name))
+        shutil.copytree(resources, share, symlinks=True)
         self.share = share
         self.web = os.path.join(share, "web")
         if not keep_web:
@@ -213,7 +216,7 @@ class AppFolder:
 
     @property
     def binary(self):
-        return os.path.join(self.prefix, "bin", "quillmere")
+        return os.path.join(self.prefix, "bin", self.name)
 
     def write_web(self, name, content):
         path = os.path.join(self.web, name)

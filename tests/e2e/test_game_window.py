@@ -1,8 +1,9 @@
 """The window and the engine features a game folder asks for, in the real program.
 
 The second game, docs/example, has a resizable window that may go full screen and asks for
-threads; its info.json's "Window" and "Engine" entries are put into a copy of the application
-folder, with pages of this module's own. The card game's folder asks for none of it.
+threads: it is built from its folder alone, and its program runs with pages of this module's
+own. The card game's folder asks for none of it; where a test needs the card game's menu bar or a
+feature the example doesn't ask for, the entries are put into a copy of the card game's folder.
 
 Full screen needs a window manager, which Xvfb alone does not have: this module runs openbox on
 its display."""
@@ -17,12 +18,22 @@ import time
 import unittest
 
 import harness
-from harness import (SCREEN, WAYLAND, AppFolder, display, eval_value, press, scaled, wait_until,
-                     window_geometry, x11_windows)
+from harness import (SCREEN, WAYLAND, AppFolder, build_game, display, eval_value, press, scaled,
+                     wait_until, window_geometry, x11_windows)
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-with open(os.path.join(SOURCE, "docs", "example", "info.json")) as _source:
+EXAMPLE = os.path.join(SOURCE, "docs", "example")
+with open(os.path.join(EXAMPLE, "info.json")) as _source:
     EXAMPLE_INFO = json.load(_source)
+_example_build = None
+
+
+def example_game():
+    """The example's program and resources, built from its folder once for the module."""
+    global _example_build
+    if _example_build is None:
+        _example_build = build_game(EXAMPLE)
+    return _example_build
 # The Stockfish release whose multi-threaded build the engine test runs.
 STOCKFISH = "stockfish@19.0.0"
 
@@ -173,11 +184,13 @@ class GameWindow(unittest.TestCase):
     def setUp(self):
         if _window_manager is None:
             self.skipTest("full screen needs openbox on the X display (scripts/install-deps.sh)")
-        self.app = AppFolder({"index.html": WINDOW_PAGE})
-        self.addCleanup(self.app.close)
 
-    def launch(self, **info):
-        as_game(self.app, **info)
+    def launch(self, example=True, **info):
+        """The example's program (or the card game's), its info.json given `info` on top."""
+        self.app = AppFolder({"index.html": WINDOW_PAGE}, game=example_game() if example else None)
+        self.addCleanup(self.app.close)
+        if info:
+            as_game(self.app, **info)
         running = self.app.start({})
         self.addCleanup(running.kill)
         ready = running.wait_for_line(lambda line: line.startswith("page: ready "))
@@ -193,12 +206,13 @@ class GameWindow(unittest.TestCase):
 
     def test_f11_fills_the_screen_and_f11_or_escape_gives_the_window_back(self):
         # The example's resizable window, and one of a fixed size.
-        for window in (EXAMPLE_INFO["Window"], {"Width": 800, "Height": 600, "FullScreen": True}):
+        for window in (None, {"Width": 800, "Height": 600, "FullScreen": True}):
             with self.subTest(window=window):
                 self.full_screen_and_back(window)
 
     def full_screen_and_back(self, window):
-        running, size = self.launch(Window=window)
+        running, size = self.launch(**({"Window": window} if window else {}))
+        window = window or EXAMPLE_INFO["Window"]
         self.assertEqual(size, "%dx%d" % (window["Width"], window["Height"]))
         _, _, _, windowed_height = window_geometry(self.window)
         for leave in ("F11", "Escape"):
@@ -216,7 +230,8 @@ class GameWindow(unittest.TestCase):
         running.kill()
 
     def test_view_enter_full_screen_is_the_same_as_f11(self):
-        running, _ = self.launch(Window=EXAMPLE_INFO["Window"])
+        # The card game's menu bar, whose View title stands where the click goes.
+        running, _ = self.launch(example=False, Window=EXAMPLE_INFO["Window"])
         x, y, _, _ = window_geometry(self.window)
         x11("xdotool", "mousemove", str(x + 235), str(y + 12), "click", "1")  # "View"
         popovers = wait_until(lambda: [w for w in x11_windows(running.pid) if w != self.window])
@@ -229,7 +244,7 @@ class GameWindow(unittest.TestCase):
         self.assertEqual(window_geometry(self.window), (0, 0) + SCREEN)
 
     def test_the_pages_own_full_screen_is_the_windows_and_ends_with_it(self):
-        running, _ = self.launch(Window=EXAMPLE_INFO["Window"])
+        running, _ = self.launch()
         self.click_page()
         self.wait_for(running, "full screen granted", 0)
         self.wait_for(running, "fullscreenchange in", 0)
@@ -242,7 +257,7 @@ class GameWindow(unittest.TestCase):
         self.wait_for(running, "fullscreenchange out", mark)
 
     def test_a_resizable_window_gives_the_page_its_new_size_down_to_its_smallest(self):
-        running, _ = self.launch(Window=EXAMPLE_INFO["Window"])
+        running, _ = self.launch()
         window = EXAMPLE_INFO["Window"]
         menu_bar = window_geometry(self.window)[3] - window["Height"]
         mark = len(running.lines())
@@ -254,7 +269,7 @@ class GameWindow(unittest.TestCase):
                       mark)
 
     def test_the_card_games_window_stays_as_it_was(self):
-        running, size = self.launch()
+        running, size = self.launch(example=False)
         self.assertEqual(size, "1024x768")
         before = window_geometry(self.window)
         press(self.window, "F11")
@@ -348,8 +363,9 @@ class SmallScreen(unittest.TestCase):
 class Engine(unittest.TestCase):
     """Shared memory between the page and its workers, for a game that asks for threads."""
 
-    def run_page(self, script, info=None, files=None, arguments=()):
-        app = AppFolder(files or {"index.html": SHARED_PAGE, "worker.js": SHARED_WORKER})
+    def run_page(self, script, info=None, files=None, arguments=(), example=False):
+        app = AppFolder(files or {"index.html": SHARED_PAGE, "worker.js": SHARED_WORKER},
+                        game=example_game() if example else None)
         self.addCleanup(app.close)
         if info:
             as_game(app, **info)
@@ -359,7 +375,7 @@ class Engine(unittest.TestCase):
         return eval_value(lines), stderr
 
     def test_the_page_and_its_worker_share_memory_through_atomics(self):
-        value, _ = self.run_page("return await share()", {"Engine": EXAMPLE_INFO["Engine"]})
+        value, _ = self.run_page("return await share()", example=True)
         self.assertEqual(value, {"seen": 42, "worker": "ok 7", "isolated": True,
                                  "opener": "same-origin", "embedder": "require-corp"})
 
@@ -410,9 +426,8 @@ class Engine(unittest.TestCase):
             target.write(ENGINE_WRAPPER % script)
         with open(os.path.join(web, "index.html"), "w") as target:
             target.write(ENGINE_PAGE % wasm)
-        value, stderr = self.run_page("return await think(4)", {"Engine": EXAMPLE_INFO["Engine"]},
-                                      files={"index.html": ""},
-                                      arguments=("--web-folder", web))
+        value, stderr = self.run_page("return await think(4)", files={"index.html": ""},
+                                      arguments=("--web-folder", web), example=True)
         self.assertNotIn("error", value, stderr[-2000:])
         self.assertRegex(value["best"], r"^bestmove [a-h][1-8][a-h][1-8]")
         # The engine's own thread and its search threads, each a worker of its own.
