@@ -1,6 +1,7 @@
 """Runs the real quillmere binary under Xvfb on a copy of the application folder."""
 
 import json
+import fcntl
 import os
 import shutil
 import signal
@@ -176,10 +177,14 @@ def build_game(folder):
         "CMAKE_C_COMPILER_LAUNCHER", "CMAKE_CXX_COMPILER_LAUNCHER", "QM_WERROR", "QM_SANITIZE",
         "QM_BUILD_UPDATE_ENGINE") if cache.get(key)]
     source = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
-    subprocess.run(["cmake", "-S", source, "-B", build, "-G", "Ninja", "-DQM_GAME=" + folder,
-                    *same], check=True, capture_output=True)
-    subprocess.run(["cmake", "--build", build, "--target", "quillmere", "quillmere_resources"],
-                   check=True, capture_output=True)
+    # Modules run side by side (ctest -j) may build the same game at once: one at a time.
+    os.makedirs(build, exist_ok=True)
+    with open(build + ".lock", "w") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        subprocess.run(["cmake", "-S", source, "-B", build, "-G", "Ninja", "-DQM_GAME=" + folder,
+                        *same], check=True, capture_output=True)
+        subprocess.run(["cmake", "--build", build, "--target", "quillmere", "quillmere_resources"],
+                       check=True, capture_output=True)
     # The program is named after the game: the one whose resources hold the game's info.json.
     program = [name for name in os.listdir(os.path.join(build, "share"))
                if os.path.isfile(os.path.join(build, "share", name, "info.json"))
