@@ -1,7 +1,7 @@
 """Runs the real quillmere binary under Xvfb on a copy of the application folder."""
 
-import json
 import fcntl
+import json
 import os
 import shutil
 import signal
