@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "common/ApplicationFolder.h"
+#include "common/Texts.h"
 
 namespace qm {
 
@@ -78,38 +79,67 @@ std::vector<std::string> CommandLine::relaunchArguments() const {
 }
 
 std::string CommandLine::usage(const std::string& program, const std::string& summary) {
+    // Each option's words are one text to translate; a translation breaks its lines with "\n",
+    // and the lines after the first are set under the first.
+    struct Row {
+        std::string_view option;  // with its padding up to the words' column
+        const char* words;
+    };
+    auto rows = [](std::initializer_list<Row> list) {
+        std::string out;
+        for (const Row& row : list) {
+            std::string indent(row.option.size(), ' ');
+            std::string words = tr(row.words);
+            out += row.option;
+            for (char c : words) {
+                out += c;
+                if (c == '\n') {
+                    out += indent;
+                }
+            }
+            out += '\n';
+        }
+        return out;
+    };
+    // "Usage:" as the language has it, and the second form set under the first.
+    std::string heading = tr("Usage:");
+    std::size_t width = 0;
+    for (char c : heading) {
+        width += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+    }
     // The game's own line, as its desktop entry has it; a listing that can't be read says nothing.
     std::string about = summary.empty() ? std::string() : summary + ".\n\n";
-    return "Usage: " + program +
-           " [--web-folder DIR [--watch]] [--inspector] [-ShellKey value ...]\n"
-           "       " +
-           program +
-           " --help | --version\n"
+    return heading + " " + program +
+           " [--web-folder DIR [--watch]] [--inspector] [-ShellKey value ...]\n" +
+           std::string(width + 1, ' ') + program + " --help | --version\n\n" + about +
+           tr("Options for the game's developers:") + "\n" +
+           rows({
+               {"  --web-folder DIR  ", "serve the game from DIR, a working copy, instead of the\n"
+                                        "installed one; F5 and Ctrl+R reload the page"},
+               {"  --watch           ", "reload the page when a file under DIR changes"},
+               {"  --inspector       ", "WebKit's developer tools: \"Inspect Element\" in the "
+                                        "context\nmenu, and Ctrl+Shift+I opens the Web Inspector"},
+               {"  --replace         ", "take over from a running instance instead of joining it"},
+               {"  --help            ", "show this text and end"},
+               {"  --version         ", "show the version and end"},
+           }) +
            "\n" +
-           about +
-           "Options for the game's developers:\n"
-           "  --web-folder DIR  serve the game from DIR, a working copy, instead of the\n"
-           "                    installed one; F5 and Ctrl+R reload the page\n"
-           "  --watch           reload the page when a file under DIR changes\n"
-           "  --inspector       WebKit's developer tools: \"Inspect Element\" in the context\n"
-           "                    menu, and Ctrl+Shift+I opens the Web Inspector\n"
-           "  --replace         take over from a running instance instead of joining it\n"
-           "  --help            show this text and end\n"
-           "  --version         show the version and end\n"
-           "\n"
-           "Launch options (any of them runs in automation mode: no taskbar entry, never the\n"
-           "focus, the window beyond the right edge of the screens):\n"
-           "  -ShellEval SCRIPT      run SCRIPT in the page once it has loaded\n"
-           "  -ShellEvalFile PATH    the same with the contents of a UTF-8 file\n"
-           "  -ShellSnapshot PATH    save a PNG snapshot of the page\n"
-           "  -ShellDelay SECONDS    wait this long after the page has loaded (default 3)\n"
-           "  -ShellQuit yes         quit after the steps above\n"
-           "  -ShellLog yes          echo page messages and the page's console\n"
-           "  -ShellCheckForUpdates yes  check for updates now\n"
-           "\n"
-           "See the manual page " +
-           std::string(ApplicationFolder::programName()) +
-           "(1) for the exit statuses, files and environment.\n";
+           tr("Launch options (any of them runs in automation mode: no taskbar entry, never the\n"
+              "focus, the window beyond the right edge of the screens):") +
+           "\n" +
+           rows({
+               {"  -ShellEval SCRIPT      ", "run SCRIPT in the page once it has loaded"},
+               {"  -ShellEvalFile PATH    ", "the same with the contents of a UTF-8 file"},
+               {"  -ShellSnapshot PATH    ", "save a PNG snapshot of the page"},
+               {"  -ShellDelay SECONDS    ", "wait this long after the page has loaded (default 3)"},
+               {"  -ShellQuit yes         ", "quit after the steps above"},
+               {"  -ShellLog yes          ", "echo page messages and the page's console"},
+               {"  -ShellCheckForUpdates yes  ", "check for updates now"},
+           }) +
+           "\n" +
+           Texts::fill(tr("See the manual page %s(1) for the exit statuses, files and environment."),
+                       {ApplicationFolder::programName()}) +
+           "\n";
 }
 
 }  // namespace qm

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "common/Texts.h"
 #include "platform/Bundle.h"
 
 namespace qm::gtk {
@@ -37,9 +38,9 @@ GtkLicense knownLicense(const std::string& spdx) {
 // or, for the usual mark of a licence of the studio's own, that it keeps all rights.
 std::string licenseText(const std::string& spdx) {
     if (spdx == "LicenseRef-proprietary") {
-        return "All rights reserved.";
+        return tr("All rights reserved.");
     }
-    return "Licence: " + spdx;
+    return Texts::fill(tr("Licence: %s"), {spdx});
 }
 
 }  // namespace
