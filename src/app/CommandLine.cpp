@@ -83,15 +83,14 @@ std::string CommandLine::usage(const std::string& program, const std::string& su
     // and the lines after the first are set under the first.
     struct Row {
         std::string_view option;  // with its padding up to the words' column
-        const char* words;
+        std::string words;
     };
     auto rows = [](std::initializer_list<Row> list) {
         std::string out;
         for (const Row& row : list) {
             std::string indent(row.option.size(), ' ');
-            std::string words = tr(row.words);
             out += row.option;
-            for (char c : words) {
+            for (char c : row.words) {
                 out += c;
                 if (c == '\n') {
                     out += indent;
@@ -114,31 +113,36 @@ std::string CommandLine::usage(const std::string& program, const std::string& su
            std::string(width + 1, ' ') + program + " --help | --version\n\n" + about +
            tr("Options for the game's developers:") + "\n" +
            rows({
-               {"  --web-folder DIR  ", "serve the game from DIR, a working copy, instead of the\n"
-                                        "installed one; F5 and Ctrl+R reload the page"},
-               {"  --watch           ", "reload the page when a file under DIR changes"},
-               {"  --inspector       ", "WebKit's developer tools: \"Inspect Element\" in the "
-                                        "context\nmenu, and Ctrl+Shift+I opens the Web Inspector"},
-               {"  --replace         ", "take over from a running instance instead of joining it"},
-               {"  --help            ", "show this text and end"},
-               {"  --version         ", "show the version and end"},
+               {"  --web-folder DIR  ",
+                tr("serve the game from DIR, a working copy, instead of the\n"
+                   "installed one; F5 and Ctrl+R reload the page")},
+               {"  --watch           ", tr("reload the page when a file under DIR changes")},
+               {"  --inspector       ",
+                tr("WebKit's developer tools: \"Inspect Element\" in the "
+                   "context\nmenu, and Ctrl+Shift+I opens the Web Inspector")},
+               {"  --replace         ",
+                tr("take over from a running instance instead of joining it")},
+               {"  --help            ", tr("show this text and end")},
+               {"  --version         ", tr("show the version and end")},
            }) +
            "\n" +
            tr("Launch options (any of them runs in automation mode: no taskbar entry, never the\n"
               "focus, the window beyond the right edge of the screens):") +
            "\n" +
            rows({
-               {"  -ShellEval SCRIPT      ", "run SCRIPT in the page once it has loaded"},
-               {"  -ShellEvalFile PATH    ", "the same with the contents of a UTF-8 file"},
-               {"  -ShellSnapshot PATH    ", "save a PNG snapshot of the page"},
-               {"  -ShellDelay SECONDS    ", "wait this long after the page has loaded (default 3)"},
-               {"  -ShellQuit yes         ", "quit after the steps above"},
-               {"  -ShellLog yes          ", "echo page messages and the page's console"},
-               {"  -ShellCheckForUpdates yes  ", "check for updates now"},
+               {"  -ShellEval SCRIPT      ", tr("run SCRIPT in the page once it has loaded")},
+               {"  -ShellEvalFile PATH    ", tr("the same with the contents of a UTF-8 file")},
+               {"  -ShellSnapshot PATH    ", tr("save a PNG snapshot of the page")},
+               {"  -ShellDelay SECONDS    ",
+                tr("wait this long after the page has loaded (default 3)")},
+               {"  -ShellQuit yes         ", tr("quit after the steps above")},
+               {"  -ShellLog yes          ", tr("echo page messages and the page's console")},
+               {"  -ShellCheckForUpdates yes  ", tr("check for updates now")},
            }) +
            "\n" +
-           Texts::fill(tr("See the manual page %s(1) for the exit statuses, files and environment."),
-                       {ApplicationFolder::programName()}) +
+           Texts::fill(
+               tr("See the manual page %s(1) for the exit statuses, files and environment."),
+               {ApplicationFolder::programName()}) +
            "\n";
 }
 

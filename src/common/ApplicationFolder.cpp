@@ -89,7 +89,8 @@ bool belongsToApplication(std::string_view path, bool isFolder, std::string_view
            path == "share/metainfo/" + std::string(id) + ".metainfo.xml" || path == manual ||
            path == manual + ".gz" || path == "share/lintian/overrides/" + std::string(name) ||
            (under(ApplicationFolder::icons) && fileName.starts_with(ownName)) ||
-           (under(ApplicationFolder::locale) && path.ends_with("/LC_MESSAGES/" + std::string(name) + ".mo"));
+           (under(ApplicationFolder::locale) &&
+            path.ends_with("/LC_MESSAGES/" + std::string(name) + ".mo"));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace qm {
 // the English is given as it stands. Lines for programs and logs (automation's `shell: …`,
 // the page's `page: …`, the system log) are never passed through here.
 class Texts {
-public:
+  public:
     // Takes the locale from the environment and binds the program's catalogue to
     // `<applicationFolder>/share/locale`. Called once, before any text is made.
     static void bind(const std::string& applicationFolder);

@@ -1,7 +1,7 @@
 #include "ui/gtk/updates/UpdateProgressDialog.h"
 
-#include "common/Texts.h"
 #include <utility>
+#include "common/Texts.h"
 
 #include "ui/gtk/Accessibility.h"
 
