@@ -171,6 +171,9 @@ class AppFolder:
         shutil.copy2(os.path.join(BUILD_DIR, "bin", "quillmere"),
                      os.path.join(self.prefix, "bin", "quillmere"))
         shutil.copytree(os.path.join(BUILD_DIR, "share", "quillmere"), share, symlinks=True)
+        # The shell's translations, which a run under an English or C locale never reads.
+        shutil.copytree(os.path.join(BUILD_DIR, "share", "locale"),
+                        os.path.join(self.prefix, "share", "locale"), symlinks=True)
         self.share = share
         self.web = os.path.join(share, "web")
         if not keep_web:
@@ -214,6 +217,10 @@ class AppFolder:
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.home, "runtime", "no-bus"),
         })
         env.pop("WAYLAND_DISPLAY", None)
+        # The shell speaks the tester's language otherwise; a test that wants another says so.
+        for variable in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+            env.pop(variable, None)
+        env["LANG"] = "C.UTF-8"
         if WAYLAND:
             env.pop("DISPLAY")
             display().link_into(env["XDG_RUNTIME_DIR"])
