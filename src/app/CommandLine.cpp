@@ -106,8 +106,9 @@ std::string CommandLine::usage(const std::string& program, const std::string& su
     for (char c : heading) {
         width += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
     }
-    // The game's own line, as its desktop entry has it; a listing that can't be read says nothing.
-    std::string about = summary.empty() ? std::string() : summary + ".\n\n";
+    // The game's own line, as its desktop entry has it (and in the player's language where the
+    // game's folder translates it); a listing that can't be read says nothing.
+    std::string about = summary.empty() ? std::string() : tr(summary.c_str()) + ".\n\n";
     return heading + " " + program +
            " [--web-folder DIR [--watch]] [--inspector] [-ShellKey value ...]\n" +
            std::string(width + 1, ' ') + program + " --help | --version\n\n" + about +
