@@ -603,6 +603,9 @@ else()
   string(APPEND QM_RELEASE_XML "/>")
 endif()
 
+# The game's own translations of these texts and of its menu titles, under the same rules.
+include(${CMAKE_CURRENT_LIST_DIR}/GameTranslations.cmake)
+
 unset(_qm_info)
 unset(_qm_listing)
 unset(_qm_line)
@@ -639,6 +642,3 @@ endfunction()
 _qm_rfc2822_date(QM_RELEASE_DATE_RFC2822 "${QM_RELEASE_DATE}")
 string(SUBSTRING "${QM_RELEASE_DATE}" 0 4 QM_RELEASE_YEAR)
 string(TOUPPER "${QM_PROGRAM_NAME}" QM_PROGRAM_NAME_UPPER)
-
-# The game's own translations of these texts and of its menu titles.
-include(${CMAKE_CURRENT_LIST_DIR}/GameTranslations.cmake)

@@ -4,8 +4,9 @@
 #   {"Name": "…", "GenericName": "…", "Summary": "…", "Description": ["…", "…"],
 #    "Keywords": ["…"], "Menus": {"New Game": "Nouvelle partie", …}}
 #
-# The desktop entry gets them as Name[fr]=, GenericName[fr]=, Comment[fr]= and Keywords[fr]=,
-# the metainfo as xml:lang elements (QM_ENTRY_TRANSLATIONS, QM_*_TRANSLATIONS_XML). The menu
+# The desktop entry gets them as Name[fr]=, GenericName[fr]=, Comment[fr]= and Keywords[fr]=
+# (QM_ENTRY_TRANSLATIONS, each line after a line break), the metainfo as xml:lang elements
+# (QM_*_TRANSLATIONS_XML). The menu
 # titles, and the summary that --help and the About window show, become a catalogue of the
 # language (${CMAKE_BINARY_DIR}/game-po/<lang>.po) that po/CMakeLists.txt puts before the
 # shell's own in the program's domain; QM_GAME_LANGUAGES lists those languages.
@@ -18,7 +19,10 @@ set(QM_ENTRY_TRANSLATIONS "")
 set(QM_NAME_TRANSLATIONS_XML "")
 set(QM_SUMMARY_TRANSLATIONS_XML "")
 set(QM_DESCRIPTION_TRANSLATIONS_XML "")
-file(REMOVE_RECURSE "${QM_GAME_CATALOGUE_DIR}")
+# A check of the folder alone (cmake -P) reads and checks the translations and writes nothing.
+if(NOT CMAKE_SCRIPT_MODE_FILE)
+  file(REMOVE_RECURSE "${QM_GAME_CATALOGUE_DIR}")
+endif()
 
 # A text as a PO file's quoted string.
 function(_qm_po variable text)
@@ -27,7 +31,14 @@ function(_qm_po variable text)
   set(${variable} "\"${text}\"" PARENT_SCOPE)
 endfunction()
 
-file(GLOB _qm_translation_files CONFIGURE_DEPENDS "${QM_GAME_TRANSLATIONS_DIR}/*")
+if(CMAKE_SCRIPT_MODE_FILE)
+  file(GLOB _qm_translation_files "${QM_GAME_TRANSLATIONS_DIR}/*")
+else()
+  # A translation added or removed configures the build again.
+  file(GLOB _qm_translation_files CONFIGURE_DEPENDS "${QM_GAME_TRANSLATIONS_DIR}/*")
+  # And so does a translation edited.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_qm_translation_files})
+endif()
 list(SORT _qm_translation_files)
 foreach(_qm_file IN LISTS _qm_translation_files)
   get_filename_component(_qm_name "${_qm_file}" NAME)
@@ -56,14 +67,14 @@ foreach(_qm_file IN LISTS _qm_translation_files)
       "the game's name in this language, one line")
     _qm_desktop(_qm_entry "${_qm_value}")
     _qm_xml(_qm_xml_text "${_qm_value}")
-    string(APPEND QM_ENTRY_TRANSLATIONS "Name[${_qm_language}]=${_qm_entry}\n")
+    string(APPEND QM_ENTRY_TRANSLATIONS "\nName[${_qm_language}]=${_qm_entry}")
     string(APPEND QM_NAME_TRANSLATIONS_XML "\n  <name xml:lang=\"${_qm_tag}\">${_qm_xml_text}</name>")
   endif()
   if("GenericName" IN_LIST _qm_keys)
     _qm_text(_qm_value "${_qm_translation}" "${_qm_file}" GenericName "${_qm_line}"
       "what kind of game it is, in this language, one line")
     _qm_desktop(_qm_entry "${_qm_value}")
-    string(APPEND QM_ENTRY_TRANSLATIONS "GenericName[${_qm_language}]=${_qm_entry}\n")
+    string(APPEND QM_ENTRY_TRANSLATIONS "\nGenericName[${_qm_language}]=${_qm_entry}")
   endif()
   if("Summary" IN_LIST _qm_keys)
     _qm_text(_qm_value "${_qm_translation}" "${_qm_file}" Summary "${_qm_line}"
@@ -73,7 +84,7 @@ foreach(_qm_file IN LISTS _qm_translation_files)
     endif()
     _qm_desktop(_qm_entry "${_qm_value}")
     _qm_xml(_qm_xml_text "${_qm_value}")
-    string(APPEND QM_ENTRY_TRANSLATIONS "Comment[${_qm_language}]=${_qm_entry}\n")
+    string(APPEND QM_ENTRY_TRANSLATIONS "\nComment[${_qm_language}]=${_qm_entry}")
     string(APPEND QM_SUMMARY_TRANSLATIONS_XML
       "\n  <summary xml:lang=\"${_qm_tag}\">${_qm_xml_text}</summary>")
     _qm_po(_qm_id "${QM_SUMMARY}")
@@ -106,7 +117,7 @@ foreach(_qm_file IN LISTS _qm_translation_files)
         _qm_desktop(_qm_value "${_qm_value}")
         string(APPEND _qm_entry "${_qm_value};")
       endforeach()
-      string(APPEND QM_ENTRY_TRANSLATIONS "Keywords[${_qm_language}]=${_qm_entry}\n")
+      string(APPEND QM_ENTRY_TRANSLATIONS "\nKeywords[${_qm_language}]=${_qm_entry}")
     endif()
   endif()
   if("Menus" IN_LIST _qm_keys)
@@ -132,7 +143,7 @@ foreach(_qm_file IN LISTS _qm_translation_files)
     endif()
   endif()
 
-  if(NOT _qm_po_entries STREQUAL "")
+  if(NOT _qm_po_entries STREQUAL "" AND NOT CMAKE_SCRIPT_MODE_FILE)
     list(APPEND QM_GAME_LANGUAGES ${_qm_language})
     string(REPLACE "\\" "\\\\" _qm_team "${QM_VENDOR}")
     string(REPLACE "\"" "\\\"" _qm_team "${_qm_team}")
