@@ -8,6 +8,7 @@ import {
   onMenuCommand,
   post,
   send,
+  menuLanguage,
   type DifficultyLevel,
   type MenuCommand,
 } from 'quillmere-page';
@@ -52,3 +53,7 @@ send('ready').then((reply) => {
   log(handled);
 });
 log(`level ${level}, sound ${sound}`);
+menuLanguage().then((tag) => {
+  const speaks: string = tag ?? navigator.language;
+  log(speaks);
+});
