@@ -31,7 +31,8 @@ EXPECTED = {
 
 QUIT_FIXTURE = """<!doctype html><title>quit fixture</title><script>
   window.__shell.on('check-game-active', () => window.__shell.post('game-active-response', true));
-  window.__shell.log('ready ' + navigator.language);
+  window.webkit.messageHandlers.shell.postMessage(JSON.stringify({type: 'menu-language', id: 1}))
+    .then((tag) => window.__shell.log('ready ' + navigator.language + ' ' + JSON.parse(tag)));
 </script>"""
 
 
@@ -77,9 +78,11 @@ class Translated(unittest.TestCase):
             with self.subTest(locale=locale):
                 running, reader = self.launch(locale)
                 self.addCleanup(running.kill)
-                # The page is told the same language; its lines stay as the page wrote them.
+                # The page is told the player's locale and the menus' language; its lines stay
+                # as the page wrote them.
                 tag = locale.split(".")[0].replace("_", "-")
-                running.wait_for_line(lambda line: line == "page: ready " + tag)
+                running.wait_for_line(
+                    lambda line: line == "page: ready %s %s" % (tag, tag.split("-")[0]))
                 running.signal(signal.SIGTERM)
                 dialog = wait_until(lambda: named(reader.read()["window"], "dialog"))
                 self.assertTrue(dialog, "the sheet is not in the tree")
