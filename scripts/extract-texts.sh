@@ -7,6 +7,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 out=${1:-$root/po/shell.pot}
 cd "$root"
 find src -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
-  LC_ALL=C.UTF-8 xgettext --language=C++ --from-code=UTF-8 --keyword= --keyword=tr --add-comments=Translators: --add-location=file \
+  LC_ALL=C.UTF-8 xgettext --language=C++ --from-code=UTF-8 --keyword= --keyword=tr --keyword=translatable --add-comments=Translators: --add-location=file \
     --package-name=Quillmere \
     --sort-by-file --files-from=- --output="$out"

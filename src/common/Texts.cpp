@@ -36,6 +36,10 @@ std::string Texts::translate(const char* english) {
     return dgettext(domain().c_str(), english);
 }
 
+std::string Texts::translate(std::string_view english) {
+    return translate(std::string(english).c_str());
+}
+
 std::string Texts::fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
     std::vector<std::string_view> given(values);
     std::string out;

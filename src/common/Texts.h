@@ -23,6 +23,7 @@ class Texts {
 
     // The text in the player's language, or `english` itself.
     static std::string translate(const char* english);
+    static std::string translate(std::string_view english);
 
     // `pattern` with each "%s" replaced by the next value, and each "%N$s" by the Nth (as a
     // translation may have to reorder them); "%%" is a percent sign.
@@ -39,6 +40,12 @@ class Texts {
 // The short form every translatable text is written with.
 inline std::string tr(const char* english) {
     return Texts::translate(english);
+}
+
+// Marks a text in a table that is translated where it is shown, so that `xgettext
+// --keyword=translatable` finds it; the text itself is left as it is.
+constexpr const char* translatable(const char* english) {
+    return english;
 }
 
 }  // namespace qm

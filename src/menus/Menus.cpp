@@ -3,6 +3,7 @@
 #include <array>
 #include <span>
 
+#include "common/Texts.h"
 #include "menus/RadioGroup.h"
 
 namespace qm::menus {
@@ -25,7 +26,7 @@ struct Row {
     };
     Kind kind = Kind::Separator;
     std::string_view title;
-    // The title is followed by the application's name: "Quit" reads "Quit Quillmere".
+    // The title holds the application's name: "Quit %s" reads "Quit Quillmere".
     bool named = false;
     std::string_view key;
     unsigned mask = Cmd;
@@ -56,32 +57,32 @@ constexpr Row separatorRow = only(Row::Kind::Separator);
 using SA = StandardAction;
 
 constexpr Row applicationRows[] = {
-    named(standard("About", SA::OrderFrontStandardAboutPanel)),
+    named(standard(translatable("About %s"), SA::OrderFrontStandardAboutPanel)),
     only(Row::Kind::Updates),
     separatorRow,
     only(Row::Kind::Services),
     separatorRow,
-    named(standard("Hide", SA::Hide, "h")),
-    standard("Hide Others", SA::HideOtherApplications, "h", ModifierOption | Cmd),
-    standard("Show All", SA::UnhideAllApplications),
+    named(standard(translatable("Hide %s"), SA::Hide, "h")),
+    standard(translatable("Hide Others"), SA::HideOtherApplications, "h", ModifierOption | Cmd),
+    standard(translatable("Show All"), SA::UnhideAllApplications),
     separatorRow,
-    named(standard("Quit", SA::Terminate, "q")),
+    named(standard(translatable("Quit %s"), SA::Terminate, "q")),
 };
 constexpr Row fileRows[] = {
     command("New Game", "new-game", "n"),
     separatorRow,
     only(Row::Kind::Difficulty),
     separatorRow,
-    standard("Close Window", SA::PerformClose, "w"),
+    standard(translatable("Close Window"), SA::PerformClose, "w"),
 };
 constexpr Row editRows[] = {
-    standard("Undo", SA::Undo, "z"),
-    standard("Redo", SA::Redo, "z", ModifierShift | Cmd),
+    standard(translatable("Undo"), SA::Undo, "z"),
+    standard(translatable("Redo"), SA::Redo, "z", ModifierShift | Cmd),
     separatorRow,
-    standard("Cut", SA::Cut, "x"),
-    standard("Copy", SA::Copy, "c"),
-    standard("Paste", SA::Paste, "v"),
-    standard("Select All", SA::SelectAll, "a"),
+    standard(translatable("Cut"), SA::Cut, "x"),
+    standard(translatable("Copy"), SA::Copy, "c"),
+    standard(translatable("Paste"), SA::Paste, "v"),
+    standard(translatable("Select All"), SA::SelectAll, "a"),
 };
 constexpr Row optionRows[] = {
     option("Sound", "sound", ControlState::On),
@@ -96,10 +97,10 @@ constexpr Row viewRows[] = {
     command("Card Counts", "show-card-counts", "k"),
     only(Row::Kind::Developer),
 };
-constexpr Row windowRows[] = {standard("Minimize", SA::PerformMiniaturize, "m")};
+constexpr Row windowRows[] = {standard(translatable("Minimize"), SA::PerformMiniaturize, "m")};
 constexpr Row helpRows[] = {
     command("How to Play", "help"),
-    named(command("About", "about")),
+    named(command("About %s", "about")),
 };
 
 // The menu bar: each menu's title (the application menu's is the application's name), its
@@ -111,17 +112,19 @@ struct MenuTable {
 };
 constexpr MenuTable menuBar[] = {
     {{}, applicationRows},
-    {"File", fileRows},
-    {"Edit", editRows},
+    {translatable("File"), fileRows},
+    {translatable("Edit"), editRows},
     {"Options", optionRows},
-    {"View", viewRows},
-    {"Window", windowRows, MenuRole::Windows},
-    {"Help", helpRows, MenuRole::Help},
+    {translatable("View"), viewRows},
+    {translatable("Window"), windowRows, MenuRole::Windows},
+    {translatable("Help"), helpRows, MenuRole::Help},
 };
 
 // The difficulty levels; a level is its place in this list.
 constexpr std::array<std::string_view, 4> levels = {"Moron", "Basic", "Advanced", "Expert"};
 constexpr std::size_t initialLevel = 2;
+// The game's own, like the levels: its folder translates them.
+constexpr std::string_view difficultyTitle = "Difficulty";
 
 // What the rows are made with.
 struct Builder {
@@ -130,8 +133,11 @@ struct Builder {
     const std::shared_ptr<MenuItem>& checkForUpdates;
     const std::optional<DeveloperCommands>& developer;
 
+    // Every title is shown in the player's language: the shell's own from its catalogue, the
+    // game's from the translations its folder gives.
     std::string title(const Row& row) const {
-        return row.named ? std::string(row.title) + " " + applicationName : std::string(row.title);
+        std::string shown = Texts::translate(row.title);
+        return row.named ? Texts::fill(shown, {applicationName}) : shown;
     }
 
     void add(const Row& row, std::vector<std::shared_ptr<MenuItem>>& items) const {
@@ -182,15 +188,16 @@ struct Builder {
         std::vector<std::shared_ptr<ActionItem>> members;
         for (std::size_t level = 0; level < levels.size(); ++level) {
             members.push_back(
-                actionItem(std::string(levels[level]), "",
+                actionItem(Texts::translate(levels[level]), "",
                            Menus::difficultyHandler(sink, static_cast<std::int64_t>(level))));
         }
         Menus::makeRadioGroup(members, initialLevel);
-        auto menu = std::make_shared<Menu>("Difficulty");
+        std::string difficulty = Texts::translate(difficultyTitle);
+        auto menu = std::make_shared<Menu>(difficulty);
         for (const auto& member : members) {
             menu->addItem(member);
         }
-        auto holder = std::make_shared<MenuItem>("Difficulty", "", "");
+        auto holder = std::make_shared<MenuItem>(difficulty, "", "");
         holder->setSubmenu(menu);
         return holder;
     }
@@ -207,13 +214,13 @@ struct Builder {
             };
         };
         items.push_back(MenuItem::separatorItem());
-        items.push_back(actionItem("Reload", "r", run(commands.reload)));
-        auto reloadKey = actionItem("Reload", "F5", run(commands.reload));
+        items.push_back(actionItem(tr("Reload"), "r", run(commands.reload)));
+        auto reloadKey = actionItem(tr("Reload"), "F5", run(commands.reload));
         reloadKey->setKeyEquivalentModifierMask(0);
         reloadKey->setHidden(true);
         items.push_back(reloadKey);
         if (commands.showInspector) {
-            auto inspector = actionItem("Web Inspector", "i", run(commands.showInspector));
+            auto inspector = actionItem(tr("Web Inspector"), "i", run(commands.showInspector));
             inspector->setKeyEquivalentModifierMask(ModifierShift | ModifierCommand);
             items.push_back(inspector);
         }
@@ -241,7 +248,7 @@ std::shared_ptr<Menu> Menus::makeMainMenu(const std::string& applicationName,
         for (const Row& row : table.rows) {
             builder.add(row, items);
         }
-        std::string title = table.title.empty() ? applicationName : std::string(table.title);
+        std::string title = table.title.empty() ? applicationName : Texts::translate(table.title);
         addMenu(title, items, *mainMenu)->setRole(table.role);
     }
     return mainMenu;
@@ -261,8 +268,9 @@ std::shared_ptr<Menu> Menus::addMenu(const std::string& title,
 }
 
 std::shared_ptr<MenuItem> Menus::makeServicesItem() {
-    auto item = std::make_shared<MenuItem>("Services", "", "");
-    auto services = std::make_shared<Menu>("Services");
+    std::string title = tr("Services");
+    auto item = std::make_shared<MenuItem>(title, "", "");
+    auto services = std::make_shared<Menu>(title);
     services->setRole(MenuRole::Services);
     item->setSubmenu(services);
     return item;

@@ -1,6 +1,7 @@
 #include "updates/Updater.h"
 
 #include "common/LaunchOptions.h"
+#include "common/Texts.h"
 #include "menus/MenuItem.h"
 #include "platform/Platform.h"
 
@@ -48,7 +49,7 @@ void Updater::start() {
 
 std::shared_ptr<menus::MenuItem> Updater::makeCheckForUpdatesItem() {
     auto item =
-        std::make_shared<menus::MenuItem>("Check for Updates\u2026", checkForUpdatesAction, "");
+        std::make_shared<menus::MenuItem>(tr("Check for Updates\u2026"), checkForUpdatesAction, "");
     item->setTarget(weak_from_this());
     item->setHidden(!hasUpdateFeed());
     item_ = item;

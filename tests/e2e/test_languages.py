@@ -20,12 +20,15 @@ LOCALES = None
 EXPECTED = {
     "fr_FR.UTF-8": {
         "sheet": "Quitter Quillmere\u00a0?", "buttons": ["Quitter", "Annuler"],
+        "menus": ["Quillmere", "Fichier", "Édition", "Options", "Affichage", "Fenêtre", "Aide"],
     },
     "de_DE.UTF-8": {
         "sheet": "Quillmere beenden?", "buttons": ["Beenden", "Abbrechen"],
+        "menus": ["Quillmere", "Datei", "Bearbeiten", "Optionen", "Ansicht", "Fenster", "Hilfe"],
     },
     "ja_JP.UTF-8": {
         "sheet": "Quillmere を終了しますか？", "buttons": ["終了", "キャンセル"],
+        "menus": ["Quillmere", "ファイル", "編集", "オプション", "表示", "ウィンドウ", "ヘルプ"],
     },
 }
 
@@ -72,7 +75,7 @@ class Translated(unittest.TestCase):
         self.addCleanup(running.kill)
         return running, self.bus.reader(running.pid)
 
-    def test_the_quit_sheet_speaks_the_players_language(self):
+    def test_the_menus_and_the_quit_sheet_speak_the_players_language(self):
         self.app.write_web("index.html", QUIT_FIXTURE)
         for locale, expected in EXPECTED.items():
             with self.subTest(locale=locale):
@@ -83,6 +86,11 @@ class Translated(unittest.TestCase):
                 tag = locale.split(".")[0].replace("_", "-")
                 running.wait_for_line(
                     lambda line: line == "page: ready %s %s" % (tag, tag.split("-")[0]))
+                # The shell's own titles from its catalogue, "Options" from the game's folder.
+                bar = named(reader.read()["window"], "menu bar")
+                self.assertEqual(len(bar), 1, "one menu bar")
+                self.assertEqual([n["name"] for n in bar[0]["children"] if n["role"] == "menu item"],
+                                 expected["menus"])
                 running.signal(signal.SIGTERM)
                 dialog = wait_until(lambda: named(reader.read()["window"], "dialog"))
                 self.assertTrue(dialog, "the sheet is not in the tree")
