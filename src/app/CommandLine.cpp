@@ -1,5 +1,7 @@
 #include "app/CommandLine.h"
 
+#include <cwchar>
+
 #include "common/ApplicationFolder.h"
 #include "common/Texts.h"
 
@@ -9,6 +11,30 @@ namespace {
 
 constexpr std::string_view webFolderOption = "--web-folder";
 constexpr std::string_view replaceOption = "--replace";
+
+// The columns a text takes on a terminal: two for each wide character (使い方), as the locale's
+// wcwidth has it, or one per character where it can't tell.
+std::size_t columns(const std::string& text) {
+    std::size_t count = 0;
+    std::mbstate_t state{};
+    const char* next = text.c_str();
+    const char* end = next + text.size();
+    while (next < end) {
+        wchar_t c = 0;
+        std::size_t length = std::mbrtowc(&c, next, static_cast<std::size_t>(end - next), &state);
+        if (length == 0 || length > static_cast<std::size_t>(end - next)) {
+            // Not a character in this locale's encoding: one column per byte that starts one.
+            state = {};
+            count += (static_cast<unsigned char>(*next) & 0xC0) != 0x80 ? 1 : 0;
+            ++next;
+            continue;
+        }
+        int shown = ::wcwidth(c);
+        count += shown > 0 ? static_cast<std::size_t>(shown) : 1;
+        next += length;
+    }
+    return count;
+}
 
 }  // namespace
 
@@ -102,10 +128,7 @@ std::string CommandLine::usage(const std::string& program, const std::string& su
     };
     // "Usage:" as the language has it, and the second form set under the first.
     std::string heading = tr("Usage:");
-    std::size_t width = 0;
-    for (char c : heading) {
-        width += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
-    }
+    std::size_t width = columns(heading);
     // The game's own line, as its desktop entry has it (and in the player's language where the
     // game's folder translates it); a listing that can't be read says nothing.
     std::string about = summary.empty() ? std::string() : tr(summary.c_str()) + ".\n\n";
