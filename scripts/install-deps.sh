@@ -35,8 +35,8 @@ test_packages=(
   at-spi2-core python3-pyatspi
   # Checking the desktop entry, the metainfo, the manual page and the Debian package.
   desktop-file-utils appstream lintian dpkg-dev file man-db groff-base
-  # The translated runs: localedef and the locales' sources, GTK's own French catalogue.
-  locales libgtk-4-common
+  # The translated runs make their locales with localedef from these sources.
+  locales
   # The form gates: the layout and lint of the C++, the scripts and the Python.
   clang-format clang-tidy shellcheck flake8
   # TypeScript, from the npm registry, checks the page module's type declarations.
