@@ -605,6 +605,8 @@ else()
 endif()
 
 include("${CMAKE_CURRENT_LIST_DIR}/GameMenus.cmake")
+# The game's own translations of these texts and of its menu titles, under the same rules.
+include(${CMAKE_CURRENT_LIST_DIR}/GameTranslations.cmake)
 
 unset(_qm_info)
 unset(_qm_listing)

@@ -139,7 +139,7 @@ check_package() {  # the .deb
   # Nothing but the application: the program, its folder and the files desktops read.
   local strays
   strays=$(cd "$staged" && { find . \( -type f -o -type l \) | sed 's|^\./||' | grep -Ev \
-    "^usr/bin/$package\$|^usr/share/($package|applications|metainfo|icons/hicolor|doc/$package)/|^usr/share/man/man1/$package\.1\.gz\$|^usr/share/lintian/overrides/$package\$" || true; })
+    "^usr/bin/$package\$|^usr/share/($package|applications|metainfo|icons/hicolor|doc/$package)/|^usr/share/man/man1/$package\.1\.gz\$|^usr/share/locale/[^/]+/LC_MESSAGES/$package\.mo\$|^usr/share/lintian/overrides/$package\$" || true; })
   if [[ -n $strays ]]; then
     fail "$package contents: files that are not the application: $(echo "$strays" | tr '\n' ' ')"
   else

@@ -14,6 +14,8 @@ run_packages=(
   shared-mime-info fonts-dejavu-core ca-certificates
   # The icon's PNG sizes are drawn from its SVG at build time.
   librsvg2-bin
+  # The shell's texts in the player's language: msgfmt builds the catalogues.
+  gettext
   # A machine without a display runs the game under Xvfb, on a session bus of its own (with
   # the accessibility bus GTK asks it for).
   xvfb xauth dbus-daemon at-spi2-core
@@ -36,6 +38,8 @@ test_packages=(
   orca speech-dispatcher
   # Checking the desktop entry, the metainfo, the manual page and the Debian package.
   desktop-file-utils appstream lintian dpkg-dev file man-db groff-base
+  # The translated runs make their locales with localedef from these sources.
+  locales
   # The form gates: the layout and lint of the C++, the scripts and the Python.
   clang-format clang-tidy shellcheck flake8
   # TypeScript, from the npm registry, checks the page module's type declarations.

@@ -90,3 +90,10 @@ export declare function post(type: string, payload?: JsonValue): void;
  * the shell took it for malformed, or outside the shell.
  */
 export declare function send(type: string, payload?: JsonValue): Promise<'null' | undefined>;
+
+/**
+ * The language the shell's menus and windows speak, as a BCP 47 tag ("fr", "pt-BR", "en"); null
+ * outside the shell. The player's locale is navigator.language, which can name a language the
+ * shell has no translation for.
+ */
+export declare function menuLanguage(): Promise<string | null>;

@@ -130,3 +130,21 @@ export async function send(type, payload) {
     return undefined;
   }
 }
+
+/**
+ * The language the shell's menus and windows speak, as a BCP 47 tag ("fr", "pt-BR", "en"), so
+ * the game can speak the same; null outside the shell. The player's locale itself is in
+ * navigator.language, which can differ: a locale the shell has no translation for leaves its
+ * menus in English.
+ */
+export async function menuLanguage() {
+  const shell = channel();
+  if (!shell) return null;
+  try {
+    const reply = await shell.postMessage(JSON.stringify({ type: 'menu-language', id: 1 }));
+    const tag = typeof reply === 'string' ? JSON.parse(reply) : null;
+    return typeof tag === 'string' ? tag : null;
+  } catch (error) {
+    return null;
+  }
+}

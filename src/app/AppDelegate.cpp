@@ -7,6 +7,7 @@
 #include "common/ApplicationFolder.h"
 #include "common/Diagnostics.h"
 #include "common/LaunchOptions.h"
+#include "common/Texts.h"
 #include "menus/Menus.h"
 #include "platform/Platform.h"
 #include "updates/Updater.h"
@@ -261,9 +262,9 @@ bool AppDelegate::answerIsActive(const std::optional<nlohmann::json>& payload) {
 void AppDelegate::showQuitAlert() {
     platform::Alert alert;
     alert.style = platform::AlertStyle::Warning;
-    alert.messageText = "Quit " + applicationName() + "?";
-    alert.informativeText = "A match is in progress. Are you sure you want to quit?";
-    alert.buttons = {{"Quit", "", true}, {"Cancel", "\r", false}};
+    alert.messageText = Texts::fill(tr("Quit %s?"), {applicationName()});
+    alert.informativeText = tr("A match is in progress. Are you sure you want to quit?");
+    alert.buttons = {{tr("Quit"), "", true}, {tr("Cancel"), "\r", false}};
     std::weak_ptr<AppDelegate> weak = weak_from_this();
     platform_.alerts().beginSheetModal(alert, window_->window(), [weak](auto response) {
         auto self = weak.lock();

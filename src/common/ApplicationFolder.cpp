@@ -79,14 +79,18 @@ bool belongsToApplication(std::string_view path, bool isFolder, std::string_view
                 return true;
             }
         }
-        return under(ApplicationFolder::icons);  // hicolor/48x48/apps and the like
+        // hicolor/48x48/apps and the like; fr/LC_MESSAGES and the like
+        return under(ApplicationFolder::icons) || path == ApplicationFolder::locale ||
+               under(ApplicationFolder::locale);
     }
     std::string ownName = std::string(id) + ".";
     std::string manual = "share/man/man1/" + std::string(name) + ".1";
     return path == "share/applications/" + std::string(id) + ".desktop" ||
            path == "share/metainfo/" + std::string(id) + ".metainfo.xml" || path == manual ||
            path == manual + ".gz" || path == "share/lintian/overrides/" + std::string(name) ||
-           (under(ApplicationFolder::icons) && fileName.starts_with(ownName));
+           (under(ApplicationFolder::icons) && fileName.starts_with(ownName)) ||
+           (under(ApplicationFolder::locale) &&
+            path.ends_with("/LC_MESSAGES/" + std::string(name) + ".mo"));
 }
 
 }  // namespace
@@ -126,6 +130,10 @@ std::string ApplicationFolder::informationDictionaryIn(std::string_view folder) 
 
 std::string ApplicationFolder::iconsIn(std::string_view folder) {
     return joined(folder, icons);
+}
+
+std::string ApplicationFolder::localeIn(std::string_view folder) {
+    return joined(folder, locale);
 }
 
 std::string ApplicationFolder::ofExecutable(std::string_view executablePath) {

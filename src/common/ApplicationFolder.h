@@ -14,6 +14,7 @@ namespace qm {
 //   <folder>/share/quillmere/info.json      the information dictionary
 //   <folder>/share/quillmere/desktop.json   the game's listing: summary, licence, home page
 //   <folder>/share/quillmere/menus.json     the game's own menu items
+//   <folder>/share/locale/<lang>/LC_MESSAGES/quillmere.mo   the shell's texts, translated
 //
 // The build tree has the same layout. The program finds the folder from its own real path, and
 // the updater replaces the folder as a whole; both read the layout from here.
@@ -30,6 +31,9 @@ struct ApplicationFolder {
     static constexpr std::string_view gameMenus = "menus.json";
     // The application's icon, in the freedesktop icon theme's layout (hicolor/…/apps/<id>.svg).
     static constexpr std::string_view icons = "share/icons";
+    // The catalogues of the shell's texts, in gettext's layout
+    // (<lang>/LC_MESSAGES/<program>.mo); their domain is the program's name.
+    static constexpr std::string_view locale = "share/locale";
     // The name of the user's own folders for the application: the page's storage under
     // $XDG_DATA_HOME, downloads under $XDG_CACHE_HOME, the updater's state under $XDG_STATE_HOME.
     static std::string_view userFolderName() { return programName(); }
@@ -38,6 +42,7 @@ struct ApplicationFolder {
     static std::string resourcesIn(std::string_view folder);
     static std::string informationDictionaryIn(std::string_view folder);
     static std::string iconsIn(std::string_view folder);
+    static std::string localeIn(std::string_view folder);
 
     // The first file or folder inside `folder` that is not part of the application with the id
     // `applicationId` (its path relative to the folder), or nothing when the folder holds the

@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "common/Texts.h"
 #include "menus/RadioGroup.h"
 #include "menus/StandardActionPerformer.h"
 
@@ -31,7 +32,7 @@ struct Row {
     };
     Kind kind = Kind::Separator;
     std::string_view title;
-    // The title is followed by the application's name: "Quit" reads "Quit Quillmere".
+    // The title holds the application's name: "Quit %s" reads "Quit Quillmere".
     bool named = false;
     std::string_view key;
     unsigned mask = Cmd;
@@ -60,40 +61,40 @@ constexpr Row gameRows = only(Row::Kind::Game);
 using SA = StandardAction;
 
 constexpr Row applicationRows[] = {
-    named(standard("About", SA::OrderFrontStandardAboutPanel)),
+    named(standard(translatable("About %s"), SA::OrderFrontStandardAboutPanel)),
     only(Row::Kind::Updates),
     separatorRow,
     only(Row::Kind::Services),
     separatorRow,
-    named(standard("Hide", SA::Hide, "h")),
-    standard("Hide Others", SA::HideOtherApplications, "h", ModifierOption | Cmd),
-    standard("Show All", SA::UnhideAllApplications),
+    named(standard(translatable("Hide %s"), SA::Hide, "h")),
+    standard(translatable("Hide Others"), SA::HideOtherApplications, "h", ModifierOption | Cmd),
+    standard(translatable("Show All"), SA::UnhideAllApplications),
     separatorRow,
-    named(standard("Quit", SA::Terminate, "q")),
+    named(standard(translatable("Quit %s"), SA::Terminate, "q")),
 };
 constexpr Row fileRows[] = {
     gameRows,
     separatorRow,
-    standard("Close Window", SA::PerformClose, "w"),
+    standard(translatable("Close Window"), SA::PerformClose, "w"),
 };
 constexpr Row editRows[] = {
-    standard("Undo", SA::Undo, "z"),
-    standard("Redo", SA::Redo, "z", ModifierShift | Cmd),
+    standard(translatable("Undo"), SA::Undo, "z"),
+    standard(translatable("Redo"), SA::Redo, "z", ModifierShift | Cmd),
     separatorRow,
-    standard("Cut", SA::Cut, "x"),
-    standard("Copy", SA::Copy, "c"),
-    standard("Paste", SA::Paste, "v"),
-    standard("Select All", SA::SelectAll, "a"),
+    standard(translatable("Cut"), SA::Cut, "x"),
+    standard(translatable("Copy"), SA::Copy, "c"),
+    standard(translatable("Paste"), SA::Paste, "v"),
+    standard(translatable("Select All"), SA::SelectAll, "a"),
 };
 constexpr Row viewRows[] = {
     gameRows,
     // F11 as the desktop's own applications have it, with no modifier.
     when(separatorRow, Row::Condition::MayGoFullScreen),
-    when(standard("Enter Full Screen", SA::ToggleFullScreen, "F11", 0),
+    when(standard(translatable("Enter Full Screen"), SA::ToggleFullScreen, "F11", 0),
          Row::Condition::MayGoFullScreen),
     when(only(Row::Kind::Developer), Row::Condition::DeveloperSession),
 };
-constexpr Row windowRows[] = {standard("Minimize", SA::PerformMiniaturize, "m")};
+constexpr Row windowRows[] = {standard(translatable("Minimize"), SA::PerformMiniaturize, "m")};
 
 // The menu bar: each menu's title (the application menu's is the application's name), its
 // rows, and what the menu is registered as. The game's own menus come after the row without
@@ -105,13 +106,13 @@ struct MenuTable {
 };
 constexpr MenuTable menuBar[] = {
     {{}, applicationRows},
-    {"File", fileRows},
-    {"Edit", editRows},
-    {"Options", {&gameRows, 1}},
-    {"View", viewRows},
+    {translatable("File"), fileRows},
+    {translatable("Edit"), editRows},
+    {translatable("Options"), {&gameRows, 1}},
+    {translatable("View"), viewRows},
     {{}, {}},  // the game's own menus
-    {"Window", windowRows, MenuRole::Windows},
-    {"Help", {&gameRows, 1}, MenuRole::Help},
+    {translatable("Window"), windowRows, MenuRole::Windows},
+    {translatable("Help"), {&gameRows, 1}, MenuRole::Help},
 };
 
 // The developer's session's keys: Reload (Ctrl+R, and F5 as browsers have it) and the Web
@@ -156,8 +157,11 @@ struct Builder {
     const std::optional<DeveloperCommands>& developer;
     bool fullScreen;
 
+    // Every title is shown in the player's language: the shell's own from its catalogue, the
+    // game's from the translations its folder gives.
     std::string title(const Row& row) const {
-        return row.named ? std::string(row.title) + " " + applicationName : std::string(row.title);
+        std::string shown = Texts::translate(row.title);
+        return row.named ? Texts::fill(shown, {applicationName}) : shown;
     }
 
     bool holds(Row::Condition condition) const {
@@ -236,7 +240,7 @@ struct Builder {
                 case Kind::Submenu: {
                     std::vector<std::shared_ptr<MenuItem>> inner;
                     addGameItems(entry.items, inner);
-                    std::string heading = withName(entry.title, applicationName);
+                    std::string heading = withName(Texts::translate(entry.title), applicationName);
                     auto menu = std::make_shared<Menu>(heading);
                     for (auto& item : inner) {
                         menu->addItem(std::move(item));
@@ -255,8 +259,9 @@ struct Builder {
 
     std::shared_ptr<ActionItem> actionItem(const GameItem& entry,
                                            ActionItem::Handler handler) const {
-        auto item = std::make_shared<ActionItem>(withName(entry.title, applicationName),
-                                                 entry.key.key, std::move(handler));
+        auto item =
+            std::make_shared<ActionItem>(withName(Texts::translate(entry.title), applicationName),
+                                         entry.key.key, std::move(handler));
         if (!entry.key.key.empty()) {
             item->setKeyEquivalentModifierMask(entry.key.mask);
         }
@@ -274,21 +279,21 @@ struct Builder {
                 }
             };
         };
-        auto item = [&](const char* title, const KeyEquivalent& key) {
+        auto item = [&](const std::string& title, const KeyEquivalent& key) {
             auto made = std::make_shared<ActionItem>(title, key.key, nullptr);
             made->setKeyEquivalentModifierMask(key.mask);
             return made;
         };
         items.push_back(MenuItem::separatorItem());
-        auto reload = item("Reload", reloadKey);
+        auto reload = item(tr("Reload"), reloadKey);
         reload->setHandler(run(commands.reload));
         items.push_back(reload);
-        auto reloadByFunctionKey = item("Reload", reloadFunctionKey);
+        auto reloadByFunctionKey = item(tr("Reload"), reloadFunctionKey);
         reloadByFunctionKey->setHandler(run(commands.reload));
         reloadByFunctionKey->setHidden(true);
         items.push_back(reloadByFunctionKey);
         if (commands.showInspector) {
-            auto inspector = item("Web Inspector", inspectorKey);
+            auto inspector = item(tr("Web Inspector"), inspectorKey);
             inspector->setHandler(run(commands.showInspector));
             items.push_back(inspector);
         }
@@ -331,7 +336,8 @@ std::shared_ptr<Menu> Menus::makeMainMenu(const std::string& applicationName,
                 if (own.own) {
                     std::vector<std::shared_ptr<MenuItem>> items;
                     builder.addGameItems(own.items, items);
-                    add(withName(own.title, applicationName), std::move(items), MenuRole::None);
+                    add(withName(Texts::translate(own.title), applicationName), std::move(items),
+                        MenuRole::None);
                 }
             }
             continue;
@@ -341,7 +347,7 @@ std::shared_ptr<Menu> Menus::makeMainMenu(const std::string& applicationName,
         for (const Row& row : table.rows) {
             builder.add(row, gameMenu, items);
         }
-        std::string title = table.title.empty() ? applicationName : std::string(table.title);
+        std::string title = table.title.empty() ? applicationName : Texts::translate(table.title);
         add(title, std::move(items), table.role);
     }
     return mainMenu;
@@ -379,8 +385,9 @@ std::shared_ptr<Menu> Menus::addMenu(const std::string& title,
 }
 
 std::shared_ptr<MenuItem> Menus::makeServicesItem() {
-    auto item = std::make_shared<MenuItem>("Services");
-    auto services = std::make_shared<Menu>("Services");
+    std::string title = tr("Services");
+    auto item = std::make_shared<MenuItem>(title);
+    auto services = std::make_shared<Menu>(title);
     services->setRole(MenuRole::Services);
     item->setSubmenu(services);
     return item;

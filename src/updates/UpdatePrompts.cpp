@@ -3,6 +3,8 @@
 #include <cctype>
 #include <utility>
 
+#include "common/Texts.h"
+
 namespace qm::updates {
 
 UpdatePrompts::UpdatePrompts(std::shared_ptr<UpdateWindows> windows, platform::Alerts& alerts,
@@ -39,23 +41,23 @@ void UpdatePrompts::dismissProgress() {
 }
 
 std::string UpdatePrompts::offerHeading(const UpdateOffer& offer) {
-    return "A new version of " + offer.applicationName + " is available!";
+    return Texts::fill(tr("A new version of %s is available!"), {offer.applicationName});
 }
 
 std::string UpdatePrompts::offerQuestion(const UpdateOffer& offer) {
-    return offer.applicationName + " " + offer.displayVersion +
-           " is now available \u2014 you have " + offer.currentDisplayVersion +
-           ". Would you like to install it now?";
+    return Texts::fill(
+        tr("%s %s is now available \u2014 you have %s. Would you like to install it now?"),
+        {offer.applicationName, offer.displayVersion, offer.currentDisplayVersion});
 }
 
 platform::Alert UpdatePrompts::upToDateAlert(const std::string& applicationName,
                                              const std::string& currentDisplayVersion) {
     platform::Alert alert;
     alert.style = platform::AlertStyle::Informational;
-    alert.messageText = "You\u2019re up to date!";
-    alert.informativeText = applicationName + " " + currentDisplayVersion +
-                            " is currently the newest version available.";
-    alert.buttons = {{"OK", std::nullopt, false}};
+    alert.messageText = tr("You\u2019re up to date!");
+    alert.informativeText = Texts::fill(tr("%s %s is currently the newest version available."),
+                                        {applicationName, currentDisplayVersion});
+    alert.buttons = {{tr("OK"), std::nullopt, false}};
     return alert;
 }
 
@@ -69,9 +71,9 @@ platform::Alert UpdatePrompts::errorAlert(const std::string& description) {
     }
     platform::Alert alert;
     alert.style = platform::AlertStyle::Critical;
-    alert.messageText = "Update Error!";
+    alert.messageText = tr("Update Error!");
     alert.informativeText = std::move(text);
-    alert.buttons = {{"OK", std::nullopt, false}};
+    alert.buttons = {{tr("OK"), std::nullopt, false}};
     return alert;
 }
 

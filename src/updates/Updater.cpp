@@ -1,6 +1,7 @@
 #include "updates/Updater.h"
 
 #include "common/LaunchOptions.h"
+#include "common/Texts.h"
 #include "menus/MenuItem.h"
 #include "platform/Platform.h"
 
@@ -48,12 +49,12 @@ void Updater::start() {
 
 std::shared_ptr<menus::MenuItem> Updater::makeCheckForUpdatesItem() {
     std::weak_ptr<Updater> weak = weak_from_this();
-    auto item =
-        std::make_shared<menus::MenuItem>("Check for Updates\u2026", "", [weak](menus::MenuItem&) {
-            if (auto self = weak.lock()) {
-                self->checkForUpdates();
-            }
-        });
+    auto item = std::make_shared<menus::MenuItem>(tr("Check for Updates\u2026"), "",
+                                                  [weak](menus::MenuItem&) {
+                                                      if (auto self = weak.lock()) {
+                                                          self->checkForUpdates();
+                                                      }
+                                                  });
     item->setValidation([weak](const menus::MenuItem& checked) {
         auto self = weak.lock();
         return self && self->validateMenuItem(checked);

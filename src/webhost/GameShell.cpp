@@ -7,6 +7,7 @@
 #include "common/LaunchOptions.h"
 #include "common/Text.h"
 #include "common/TextFile.h"
+#include "common/Texts.h"
 #include "platform/Platform.h"
 #include "scheme/GameScheme.h"
 #include "scheme/GameSchemeHandler.h"
@@ -138,6 +139,14 @@ void GameShell::handleMessage(const platform::ScriptMessage& message,
     if (logPage_) {
         print("page: ",
               "message " + parsed->type + " " + PageMessage::payloadText(parsed->payload));
+    }
+    if (parsed->type == PageProtocol::menuLanguage) {
+        // What any page could read from the menu bar itself; the tag is letters, digits and
+        // hyphens, so it is quoted as it stands.
+        reply(parsed->hasId ? std::optional<std::string>('"' + Texts::language() + '"')
+                            : std::nullopt,
+              std::nullopt);
+        return;
     }
     if (parsed->type == PageProtocol::webGLContext) {
         // Any page may send it, and at worst gets what a browser gives every page.

@@ -13,6 +13,9 @@ struct PageProtocol {
     // Messages from the page.
     static constexpr std::string_view log = "log";
     static constexpr std::string_view gameActiveResponse = "game-active-response";
+    // Asks which language the shell's menus and windows speak; the reply is its BCP 47 tag as
+    // a JSON string ("fr", "pt-BR", "en").
+    static constexpr std::string_view menuLanguage = "menu-language";
     // Posted by the shell's own script when the page first makes a WebGL context.
     static constexpr std::string_view webGLContext = "webgl-context";
 };

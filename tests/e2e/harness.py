@@ -206,6 +206,10 @@ class AppFolder:
         os.makedirs(os.path.join(self.prefix, "bin"))
         shutil.copy2(program, os.path.join(self.prefix, "bin", self.name))
         shutil.copytree(resources, share, symlinks=True)
+        # The shell's translations, which a run under an English or C locale never reads.
+        locale = os.path.join(os.path.dirname(resources), "locale")
+        if os.path.isdir(locale):
+            shutil.copytree(locale, os.path.join(self.prefix, "share", "locale"), symlinks=True)
         self.share = share
         self.web = os.path.join(share, "web")
         if not keep_web:
@@ -249,6 +253,10 @@ class AppFolder:
             "DBUS_SESSION_BUS_ADDRESS": "unix:path=" + os.path.join(self.home, "runtime", "no-bus"),
         })
         env.pop("WAYLAND_DISPLAY", None)
+        # The shell speaks the tester's language otherwise; a test that wants another says so.
+        for variable in ("LANGUAGE", "LC_ALL", "LC_MESSAGES"):
+            env.pop(variable, None)
+        env["LANG"] = "C.UTF-8"
         if WAYLAND:
             env.pop("DISPLAY")
             display().link_into(env["XDG_RUNTIME_DIR"])

@@ -47,12 +47,35 @@ class GameFolder(unittest.TestCase):
 
         def write(name, content):
             def apply(folder):
+                os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
                 with open(os.path.join(folder, name), "wb") as target:
                     target.write(content)
             return apply
 
+        def translation(name, entries):
+            def apply(folder):
+                os.makedirs(os.path.join(folder, "translations"), exist_ok=True)
+                with open(os.path.join(folder, "translations", name), "w") as target:
+                    json.dump(entries, target)
+            return apply
+
         cases = [
             # what breaks the folder, the file named, words of the rule
+            ("a translation named after no language", translation("French.json", {}),
+             "translations/French.json", "named after its language"),
+            ("a translation of a text the folder has no such", translation("fr.json", {"Tagline": "x"}),
+             "translations/fr.json", '"Tagline" is no translated text'),
+            ("a translated summary with a line break",
+             translation("fr.json", {"Summary": "Cartes\nConflicts: xdotool"}),
+             "translations/fr.json", '"Summary"'),
+            ("a translated keyword with a semicolon", translation("de.json", {"Keywords": ["a;b"]}),
+             "translations/de.json", '"Keywords"'),
+            ("menu titles that are a list", translation("fr.json", {"Menus": ["Partie"]}),
+             "translations/fr.json", '"Menus" must map'),
+            ("a menu title translated to a number", translation("fr.json", {"Menus": {"Scores": 7}}),
+             "translations/fr.json", "one line of text"),
+            ("a translation that is not JSON", write("translations/fr.json", b"{"),
+             "translations/fr.json", "not JSON"),
             ("no start page", remove("web/index.html"), "web/index.html", "missing"),
             ("an id that is not reverse-DNS", info(ApplicationId="ExampleGame"), "info.json",
              "reverse-DNS"),

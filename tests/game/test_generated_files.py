@@ -204,6 +204,62 @@ class GeneratedFiles(unittest.TestCase):
                 self.assertIn("Copyright: 2026 " + listing["Developer"], copyright_lines)
                 self.assertIn("License: GPL-3+", copyright_lines)
 
+    def test_a_second_games_translations_reach_its_entry_metainfo_and_catalogue(self):
+        # Each language's texts as hostile as the rows above; the game folder alone gives them.
+        translations = {
+            "fr": {"Name": "Jeu & <exemple>", "GenericName": "Jeu de cartes \\ test",
+                   "Summary": "Des cartes & des <levées> @QM_VENDOR@ [bêta]",
+                   "Description": ["Un <b>jeu</b> & ses cartes; \\fB pas gras."],
+                   "Keywords": ["cartes & <levées>", "back\\slash"],
+                   "Menus": {"New Game": "Nouvelle \"partie\"", "Back\\slash": "Barre \\ oblique"}},
+            "pt_BR": {"Summary": "Cartas para dois"},
+        }
+        listing, _, build = self.configure("translated", dict(ROWS[0][1]), "Notes.")
+        game = os.path.join(os.path.dirname(build), "game")
+        os.makedirs(os.path.join(game, "translations"))
+        for language, entries in translations.items():
+            with open(os.path.join(game, "translations", language + ".json"), "w") as target:
+                json.dump(entries, target, ensure_ascii=False)
+        result = run([CMAKE, build])
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        share = os.path.join(build, "share")
+        app_id = "app.quillmere.ExampleGame"
+        french = translations["fr"]
+
+        entry = os.path.join(share, "applications", app_id + ".desktop")
+        checked = run(["desktop-file-validate", entry])
+        self.assertEqual(checked.stdout + checked.stderr, "")
+        with open(entry) as source:
+            fields = dict(line.split("=", 1) for line in source.read().splitlines()[1:])
+        self.assertEqual(desktop_value(fields["Name[fr]"]), french["Name"])
+        self.assertEqual(desktop_value(fields["GenericName[fr]"]), french["GenericName"])
+        self.assertEqual(desktop_value(fields["Comment[fr]"]), french["Summary"])
+        self.assertEqual(desktop_list(fields["Keywords[fr]"]), french["Keywords"])
+        self.assertEqual(desktop_value(fields["Comment[pt_BR]"]), "Cartas para dois")
+        self.assertEqual(desktop_value(fields["Comment"]), listing["Summary"])
+
+        metainfo = os.path.join(share, "metainfo", app_id + ".metainfo.xml")
+        checked = run(["appstreamcli", "validate", "--no-net", "--strict", "--explain", metainfo])
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+        component = ElementTree.parse(metainfo).getroot()
+        lang = "{http://www.w3.org/XML/1998/namespace}lang"
+        self.assertEqual({e.get(lang): e.text for e in component.findall("summary")},
+                         {None: listing["Summary"], "fr": french["Summary"], "pt-BR": "Cartas para dois"})
+        self.assertEqual({e.get(lang): e.text for e in component.findall("name")},
+                         {None: "Example Game", "fr": french["Name"]})
+        self.assertEqual([p.text for p in component.findall("description/p") if p.get(lang) == "fr"],
+                         french["Description"])
+
+        # The menu titles and the summary, in the catalogue the program reads.
+        catalogue = os.path.join(build, "game-po", "fr.po")
+        checked = run(["msgfmt", "--check", "--output-file=/dev/null", catalogue])
+        self.assertEqual((checked.returncode, checked.stderr), (0, ""))
+        checked = run(["msgexec", "-i", catalogue, "sh", "-c", 'printf "%s\\n" "$MSGEXEC_MSGID"; cat; echo'])
+        pairs = checked.stdout.split("\n")
+        for english, translated in [*french["Menus"].items(), (listing["Summary"], french["Summary"])]:
+            self.assertIn(english, pairs)
+            self.assertEqual(pairs[pairs.index(english) + 1], translated)
+
 
 if __name__ == "__main__":
     unittest.main()

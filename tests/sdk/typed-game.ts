@@ -9,6 +9,7 @@ import {
   onMenuCommand,
   post,
   send,
+  menuLanguage,
   type DifficultyLevel,
   type MenuCommand,
 } from 'quillmere-page';
@@ -55,3 +56,7 @@ send('ready').then((reply) => {
 log(`level ${level}, sound ${sound}`);
 announce('The computer plays the 7 of spades.');
 announce('Time is up!', { assertive: true });
+menuLanguage().then((tag) => {
+  const speaks: string = tag ?? navigator.language;
+  log(speaks);
+});

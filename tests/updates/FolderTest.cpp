@@ -100,11 +100,15 @@ TEST(ApplicationFolderContents, OnlyTheApplicationsOwnFilesBelongToIt) {
         {"share/man/man1/quillmere.1.gz", false},
         {"share/doc/quillmere/copyright", false},
         {"share/icons/hicolor/scalable/apps/app.quillmere.Quillmere.svg", false},
+        {"share/locale/fr/LC_MESSAGES/quillmere.mo", false},
+        {"share/locale/pt_BR/LC_MESSAGES/quillmere.mo", false},
         {"bin/ls", true},
         {"lib/libfoo.so", true},
         {"share/applications/org.other.App.desktop", true},
         {"share/icons/hicolor/48x48/apps/other.png", true},
         {"share/man/man1/ls.1.gz", true},
+        {"share/locale/fr/LC_MESSAGES/coreutils.mo", true},
+        {"share/locale/locale.alias", true},
         {"README", true},
     };
     for (const Case& c : cases) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "common/Texts.h"
 #include "platform/Bundle.h"
 
 namespace qm::gtk {
@@ -37,9 +38,9 @@ GtkLicense knownLicense(const std::string& spdx) {
 // or, for the usual mark of a licence of the studio's own, that it keeps all rights.
 std::string licenseText(const std::string& spdx) {
     if (spdx == "LicenseRef-proprietary") {
-        return "All rights reserved.";
+        return tr("All rights reserved.");
     }
-    return "Licence: " + spdx;
+    return Texts::fill(tr("Licence: %s"), {spdx});
 }
 
 }  // namespace
@@ -54,8 +55,9 @@ void AboutWindow::show(GtkWindow* parent, const platform::Bundle& bundle) {
         gtk_about_dialog_set_logo_icon_name(about, info.applicationId().c_str());
     }
     // Entries the listing lacks are left out rather than shown empty.
+    // The summary in the player's language where the game's folder translates it.
     if (std::string summary = listing.summary(); !summary.empty()) {
-        gtk_about_dialog_set_comments(about, summary.c_str());
+        gtk_about_dialog_set_comments(about, tr(summary.c_str()).c_str());
     }
     if (std::string homepage = listing.homepage(); !homepage.empty()) {
         gtk_about_dialog_set_website(about, homepage.c_str());

@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/ApplicationFolder.h"
 #include "ui/gtk/Accessibility.h"
@@ -177,6 +178,30 @@ platform::ScriptReply replyTo(WebKitScriptMessageReply* webkitReply, JSCContext*
     };
 }
 
+// The player's languages, as the locale gives them ("fr_FR", "fr"), for navigator.language and
+// Accept-Language. The sandboxed web process can't always read the locale itself (one made
+// under LOCPATH or in the user's own folder), and would say "en-US"; under C nothing is told
+// and WebKit says "en-US" as before.
+void tellLanguages(WebKitWebContext* context) {
+    std::vector<std::string> names;
+    for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name) {
+        std::string_view language(*name);
+        if (language != "C" && language != "POSIX" &&
+            language.find_first_of(".@") == std::string_view::npos) {
+            names.emplace_back(language);
+        }
+    }
+    if (names.empty()) {
+        return;
+    }
+    std::vector<const gchar*> list;
+    for (const std::string& name : names) {
+        list.push_back(name.c_str());
+    }
+    list.push_back(nullptr);
+    webkit_web_context_set_preferred_languages(context, list.data());
+}
+
 }  // namespace
 
 std::shared_ptr<NativeWebView> NativeWebView::make(
@@ -194,6 +219,7 @@ NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration
         g_setenv(sharedMemoryVariable, "1", TRUE);
     }
     auto context = GObjectRef<WebKitWebContext>::adopt(webkit_web_context_new());
+    tellLanguages(context.get());
     for (const auto& [scheme, handler] : configuration.urlSchemeHandlers) {
         SchemeTaskAdapter::registerScheme(context.get(), scheme, handler);
     }

@@ -161,6 +161,14 @@ TEST_F(Shell, UserScriptsDependOnLoggingAndAutomation) {
     std::filesystem::remove(bridgeFile);
 }
 
+TEST_F(Shell, ThePageAsksWhichLanguageTheMenusSpeak) {
+    make(false);
+    // No catalogue is bound here, so the menus are English.
+    EXPECT_EQ(webView().post(R"({"type":"menu-language","id":1})").result, "\"en\"");
+    EXPECT_EQ(webView().post(R"({"type":"menu-language"})").calls, 1);
+    EXPECT_TRUE(host->messages.empty());
+}
+
 TEST_F(Shell, WithoutAGpuThePageIsPacedAndItsFirstWebGLContextTurnsCompositingOn) {
     platform.fakeScreens.list = {Screen{{}, {}, 75}};
     shell = *GameShell::create(platform, LaunchOptions({}), "linux", false, {{}, false, false});

@@ -1,5 +1,6 @@
 #include "ui/gtk/updates/UpdateOfferDialog.h"
 
+#include "common/Texts.h"
 #include "ui/gtk/Accessibility.h"
 #include "updates/UpdatePrompts.h"
 
@@ -37,7 +38,7 @@ UpdateOfferDialog::~UpdateOfferDialog() {
 void UpdateOfferDialog::build(GtkWindow* parent, const updates::UpdateOffer& offer) {
     window_ = sinkFloating(GTK_WINDOW(gtk_window_new()));
     GtkWindow* window = window_.get();
-    gtk_window_set_title(window, "Software Update");
+    gtk_window_set_title(window, tr("Software Update").c_str());
     gtk_window_set_default_size(window, 520, 400);
     if (parent != nullptr) {
         gtk_window_set_transient_for(window, parent);
@@ -53,7 +54,7 @@ void UpdateOfferDialog::build(GtkWindow* parent, const updates::UpdateOffer& off
     gtk_box_append(GTK_BOX(content), heading);
     gtk_box_append(GTK_BOX(content),
                    plainLabel(updates::UpdatePrompts::offerQuestion(offer), true));
-    GtkWidget* notesTitle = plainLabel("Release Notes:", false);
+    GtkWidget* notesTitle = plainLabel(tr("Release Notes:"), false);
     gtk_widget_add_css_class(notesTitle, "heading");
     gtk_box_append(GTK_BOX(content), notesTitle);
     gtk_box_append(GTK_BOX(content), notesView(offer.notes));
@@ -91,19 +92,19 @@ GtkWidget* UpdateOfferDialog::notesView(const std::string& notes) {
 
 GtkWidget* UpdateOfferDialog::buttonRow(GtkWidget*& install) {
     GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
-    addButton(row, "Skip This Version", updates::UpdateChoice::Skip);
+    addButton(row, tr("Skip This Version"), updates::UpdateChoice::Skip);
     GtkWidget* gap = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
     gtk_widget_set_hexpand(gap, TRUE);
     gtk_box_append(GTK_BOX(row), gap);
-    addButton(row, "Remind Me Later", updates::UpdateChoice::RemindLater);
-    install = addButton(row, "Install and Relaunch", updates::UpdateChoice::Install);
+    addButton(row, tr("Remind Me Later"), updates::UpdateChoice::RemindLater);
+    install = addButton(row, tr("Install and Relaunch"), updates::UpdateChoice::Install);
     gtk_widget_add_css_class(install, "suggested-action");
     return row;
 }
 
-GtkWidget* UpdateOfferDialog::addButton(GtkWidget* row, const char* title,
+GtkWidget* UpdateOfferDialog::addButton(GtkWidget* row, const std::string& title,
                                         updates::UpdateChoice choice) {
-    GtkWidget* button = gtk_button_new_with_label(title);
+    GtkWidget* button = gtk_button_new_with_label(title.c_str());
     Accessibility::name(button, title);
     std::weak_ptr<UpdateOfferDialog> weak = self_;
     connections_.push_back(

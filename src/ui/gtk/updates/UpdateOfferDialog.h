@@ -36,7 +36,7 @@ class UpdateOfferDialog {
     static GtkWidget* notesView(const std::string& notes);
     // Skip on the left, Remind Me Later and Install and Relaunch (given back) on the right.
     GtkWidget* buttonRow(GtkWidget*& install);
-    GtkWidget* addButton(GtkWidget* row, const char* title, updates::UpdateChoice choice);
+    GtkWidget* addButton(GtkWidget* row, const std::string& title, updates::UpdateChoice choice);
     void choose(updates::UpdateChoice choice);
 
     Answer answer_;

@@ -1,6 +1,7 @@
 #include "ui/gtk/updates/UpdateProgressDialog.h"
 
 #include <utility>
+#include "common/Texts.h"
 
 #include "ui/gtk/Accessibility.h"
 
@@ -11,7 +12,7 @@ UpdateProgressDialog::UpdateProgressDialog(GtkWindow* parent, const updates::Upd
     : title_(offer.applicationName + " " + offer.displayVersion), cancel_(std::move(cancel)) {
     window_ = sinkFloating(GTK_WINDOW(gtk_window_new()));
     GtkWindow* window = window_.get();
-    gtk_window_set_title(window, "Updating");
+    gtk_window_set_title(window, tr("Updating").c_str());
     gtk_window_set_default_size(window, 420, -1);
     gtk_window_set_resizable(window, FALSE);
     if (parent != nullptr) {
@@ -23,7 +24,7 @@ UpdateProgressDialog::UpdateProgressDialog(GtkWindow* parent, const updates::Upd
                       &gtk_widget_set_margin_start, &gtk_widget_set_margin_end}) {
         side(content, 18);
     }
-    heading_ = GTK_LABEL(gtk_label_new(("Downloading " + title_ + "\u2026").c_str()));
+    heading_ = GTK_LABEL(gtk_label_new(Texts::fill(tr("Downloading %s\u2026"), {title_}).c_str()));
     gtk_label_set_xalign(heading_, 0.0f);
     gtk_box_append(GTK_BOX(content), GTK_WIDGET(heading_));
     bar_ = GTK_PROGRESS_BAR(gtk_progress_bar_new());
@@ -33,8 +34,8 @@ UpdateProgressDialog::UpdateProgressDialog(GtkWindow* parent, const updates::Upd
     gtk_widget_add_css_class(GTK_WIDGET(status_), "dim-label");
     gtk_box_append(GTK_BOX(content), GTK_WIDGET(status_));
 
-    cancelButton_ = gtk_button_new_with_label("Cancel");
-    Accessibility::name(cancelButton_, "Cancel");
+    cancelButton_ = gtk_button_new_with_label(tr("Cancel").c_str());
+    Accessibility::name(cancelButton_, tr("Cancel"));
     gtk_widget_set_halign(cancelButton_, GTK_ALIGN_END);
     connections_.push_back(connect<void(GtkButton*)>(GTK_BUTTON(cancelButton_), "clicked",
                                                      [this](GtkButton*) { this->cancel(); }));
@@ -69,7 +70,7 @@ void UpdateProgressDialog::setProgress(std::uint64_t received, std::uint64_t tot
 
 void UpdateProgressDialog::setInstalling() {
     installing_ = true;
-    gtk_label_set_text(heading_, ("Installing " + title_ + "\u2026").c_str());
+    gtk_label_set_text(heading_, Texts::fill(tr("Installing %s\u2026"), {title_}).c_str());
     gtk_label_set_text(status_, "");
     gtk_progress_bar_set_fraction(bar_, 1.0);
     gtk_widget_set_sensitive(cancelButton_, FALSE);
@@ -79,7 +80,7 @@ void UpdateProgressDialog::cancel() {
     if (installing_ || !cancel_) {
         return;
     }
-    gtk_label_set_text(heading_, "Cancelling\u2026");
+    gtk_label_set_text(heading_, tr("Cancelling\u2026").c_str());
     gtk_widget_set_sensitive(cancelButton_, FALSE);
     auto stop = std::exchange(cancel_, nullptr);
     stop();

@@ -1,0 +1,133 @@
+"""The shell in the player's language: under French, German and Japanese locales, generated for
+the run alone (localedef into a private LOCPATH, the machine's own locales untouched), the menu
+titles, the quit sheet and an update window are read from the accessibility tree in that
+language, while the automation's lines stay as they are."""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import unittest
+
+import update_support as updates
+from a11y_support import AccessibilityBus, find
+from harness import AppFolder, press, tearDownModule, wait_until, x11_windows  # noqa: F401
+
+LOCALES = None
+
+# What each player reads: the quit sheet's title and buttons, the menu bar's titles.
+EXPECTED = {
+    "fr_FR.UTF-8": {
+        "sheet": "Quitter Quillmere\u00a0?", "buttons": ["Quitter", "Annuler"],
+        "menus": ["Quillmere", "Fichier", "Édition", "Options", "Affichage", "Fenêtre", "Aide"],
+    },
+    "de_DE.UTF-8": {
+        "sheet": "Quillmere beenden?", "buttons": ["Beenden", "Abbrechen"],
+        "menus": ["Quillmere", "Datei", "Bearbeiten", "Optionen", "Ansicht", "Fenster", "Hilfe"],
+    },
+    "ja_JP.UTF-8": {
+        "sheet": "Quillmere を終了しますか？", "buttons": ["終了", "キャンセル"],
+        "menus": ["Quillmere", "ファイル", "編集", "オプション", "表示", "ウィンドウ", "ヘルプ"],
+    },
+}
+
+QUIT_FIXTURE = """<!doctype html><title>quit fixture</title><script>
+  window.__shell.on('check-game-active', () => window.__shell.post('game-active-response', true));
+  window.webkit.messageHandlers.shell.postMessage(JSON.stringify({type: 'menu-language', id: 1}))
+    .then((tag) => window.__shell.log('ready ' + navigator.language + ' ' + JSON.parse(tag)));
+</script>"""
+
+
+def setUpModule():
+    global LOCALES
+    LOCALES = tempfile.mkdtemp(prefix="quillmere-locales-")
+    for name in EXPECTED:
+        source = name.split(".")[0]
+        # localedef warns (status 1) about the system's own sources; the locale is made anyway.
+        subprocess.run(["localedef", "--inputfile=" + source, "--charmap=UTF-8",
+                        os.path.join(LOCALES, name)], capture_output=True)
+        if not os.path.isdir(os.path.join(LOCALES, name)):
+            shutil.rmtree(LOCALES, ignore_errors=True)
+            raise unittest.SkipTest("localedef can't make %s: install the locales package" % name)
+
+
+
+
+def named(node, role, name=None):
+    return find(node, lambda n: n["role"] == role and (name is None or n["name"] == name))
+
+
+class Translated(unittest.TestCase):
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(LOCALES, ignore_errors=True)
+
+    def setUp(self):
+        self.bus = AccessibilityBus()
+        self.addCleanup(self.bus.close)
+        self.app = AppFolder()
+        self.addCleanup(self.app.close)
+
+    def launch(self, locale, env=None):
+        running = self.app.start({}, env={**(env or {}), **self.bus.environment,
+                                          "LOCPATH": LOCALES, "LANG": locale})
+        self.addCleanup(running.kill)
+        return running, self.bus.reader(running.pid)
+
+    def test_the_menus_and_the_quit_sheet_speak_the_players_language(self):
+        self.app.write_web("index.html", QUIT_FIXTURE)
+        for locale, expected in EXPECTED.items():
+            with self.subTest(locale=locale):
+                running, reader = self.launch(locale)
+                self.addCleanup(running.kill)
+                # The page is told the player's locale and the menus' language; its lines stay
+                # as the page wrote them.
+                tag = locale.split(".")[0].replace("_", "-")
+                running.wait_for_line(
+                    lambda line: line == "page: ready %s %s" % (tag, tag.split("-")[0]))
+                # The shell's own titles from its catalogue, "Options" from the game's folder.
+                bar = named(reader.read()["window"], "menu bar")
+                self.assertEqual(len(bar), 1, "one menu bar")
+                self.assertEqual([n["name"] for n in bar[0]["children"] if n["role"] == "menu item"],
+                                 expected["menus"])
+                running.signal(signal.SIGTERM)
+                dialog = wait_until(lambda: named(reader.read()["window"], "dialog"))
+                self.assertTrue(dialog, "the sheet is not in the tree")
+                self.assertEqual(dialog[0]["name"], expected["sheet"])
+                self.assertEqual([b["name"] for b in named(dialog[0], "push button")],
+                                 expected["buttons"])
+                running.kill()
+                running.wait()
+
+    @unittest.skipUnless(updates.engine_built(), "built without the update engine")
+    def test_the_update_offer_speaks_french(self):
+        server = updates.UpdateServer()
+        self.addCleanup(server.close)
+        updates.write_info(self.app.share, server.url("feed.json"), "1", "0.1.0")
+        server.put("feed.json", updates.sign(updates.payload([
+            updates.item("2", "0.2.0", server.url("quillmere-2.tar.gz"), b"never fetched")])))
+        self.app.write_web("index.html", QUIT_FIXTURE)
+        running, reader = self.launch("fr_FR.UTF-8", server.environment())
+        running.wait_for_line(lambda line: line.startswith("page: ready"))
+        # The application menu's second item, "Check for Updates…", from the keyboard.
+        window = x11_windows(running.pid)[0]
+        press(window, "F10")
+        self.assertTrue(wait_until(lambda: len(x11_windows(running.pid)) == 2), "no menu opened")
+        press(x11_windows(running.pid)[-1], "Down", "Return")
+        offer = wait_until(lambda: updates.window_named(running.pid, "Mise à jour logicielle"))
+        self.assertTrue(offer, "no offer in French: %s" % updates.update_lines(running))
+        dialog = wait_until(lambda: [n for n in named(reader.read()["window"], "frame")
+                                     if n["name"] == "Mise à jour logicielle"])
+        self.assertTrue(dialog, "the offer is not in the tree")
+        self.assertEqual([b["name"] for b in named(dialog[0], "push button")],
+                         ["Ignorer cette version", "Me le rappeler plus tard",
+                          "Installer et relancer"])
+        headings = [n["name"] for n in named(dialog[0], "label")]
+        self.assertIn("Une nouvelle version de Quillmere est disponible\u00a0!", headings)
+        # The system log's lines stay English, for whoever reads the log.
+        self.assertEqual(updates.update_lines(running), ["Update found: 0.2.0 (build 2)"])
+
+
+if __name__ == "__main__":
+    unittest.main()
