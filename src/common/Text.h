@@ -24,6 +24,10 @@ bool isValidUtf8(std::string_view bytes);
 // The longest start of the text that has at most `bytes` bytes and cuts no UTF-8 character.
 std::string truncateUtf8(std::string_view text, std::size_t bytes);
 
+// The text cut after its first `characters` characters (UTF-8 code points), with "…" in place
+// of the rest; a text no longer is kept whole. It never cuts a character in two.
+std::string truncateCharacters(std::string_view text, std::size_t characters);
+
 // The value of a hexadecimal digit in either letter case; -1 for any other character.
 int hexDigitValue(char c);
 

@@ -106,6 +106,9 @@ class UIDelegate {
                                          std::function<void()> completion) = 0;
     virtual void runJavaScriptConfirmPanel(const std::string& message,
                                            std::function<void(bool)> completion) = 0;
+    // Whether the platform's own text-input dialog may show this prompt text; when not, the
+    // prompt is answered as cancelled without being shown.
+    virtual bool mayShowTextInputPanel(const std::string& message) = 0;
 };
 
 // The reply to a page message: a text result for the page, or an error message, or neither.

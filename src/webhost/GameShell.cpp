@@ -218,7 +218,7 @@ void GameShell::showDialog(const platform::Alert& alert, std::function<void(int)
 void GameShell::runJavaScriptAlertPanel(const std::string& message,
                                         std::function<void()> completion) {
     platform::Alert alert;
-    alert.messageText = message;
+    alert.messageText = text::truncateCharacters(message, maxDialogCharacters);
     alert.buttons = {{"OK", std::nullopt, false}};
     showDialog(alert, [completion = std::move(completion)](int) { completion(); });
 }
@@ -226,11 +226,17 @@ void GameShell::runJavaScriptAlertPanel(const std::string& message,
 void GameShell::runJavaScriptConfirmPanel(const std::string& message,
                                           std::function<void(bool)> completion) {
     platform::Alert alert;
-    alert.messageText = message;
+    alert.messageText = text::truncateCharacters(message, maxDialogCharacters);
     alert.buttons = {{"OK", std::nullopt, false}, {"Cancel", std::nullopt, false}};
     showDialog(alert, [completion = std::move(completion)](int response) {
         completion(response == platform::AlertFirstButtonReturn);
     });
+}
+
+bool GameShell::mayShowTextInputPanel(const std::string& message) {
+    // The platform's own prompt shows the page's text as it stands, so a text too long for a
+    // dialog is no question the player is asked.
+    return text::truncateCharacters(message, maxDialogCharacters).size() == message.size();
 }
 
 }  // namespace qm

@@ -81,6 +81,12 @@ class GameShell final : public platform::NavigationDelegate,
                                  std::function<void()> completion) override;
     void runJavaScriptConfirmPanel(const std::string& message,
                                    std::function<void(bool)> completion) override;
+    bool mayShowTextInputPanel(const std::string& message) override;
+
+    // The most characters of a page's dialog text that are shown; the rest becomes "…". The
+    // toolkit lays out the whole text of a dialog, and ten million characters hold the
+    // program for minutes and take hundreds of megabytes.
+    static constexpr std::size_t maxDialogCharacters = 4000;
 
     GameShell(platform::Platform& platform, bool logPage);  // use create()
 

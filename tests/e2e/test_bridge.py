@@ -239,6 +239,26 @@ class Dialogs(AppTestCase):
         finally:
             running.kill()
 
+    def test_a_huge_dialog_text_is_cut_and_a_quit_still_ends_the_program(self):
+        # Ten million characters once held the program for minutes, past a SIGTERM.
+        lines = self.automation("return prompt('p'.repeat(10000000))")
+        # The platform's own prompt can't be cut: one too long to show is answered as cancelled.
+        self.assertEqual(eval_value(lines), None)
+
+        self.app.write_web("index.html", """<!doctype html><title>alert</title><script>
+            addEventListener('load', () => setTimeout(() => {
+                __shell.log('alerting'); alert('a'.repeat(10000000)); }, 0));
+            </script>""")
+        running = self.app.start({})
+        try:
+            running.wait_for_line(lambda line: line == "page: alerting")
+            self.assertTrue(wait_until(lambda: len(x11_windows(running.pid)) == 2),
+                            "no dialog appeared")
+            running.signal(signal.SIGTERM)
+            self.assertEqual(running.wait(timeout=20), 0)
+        finally:
+            running.kill()
+
 
 class Recovery(AppTestCase):
     web_files = {"index.html": PAGE}

@@ -499,7 +499,18 @@ GtkWidget* NativeWebView::onCreate(WebKitNavigationAction* action) {
 gboolean NativeWebView::onScriptDialog(WebKitScriptDialog* dialog) {
     auto delegate = uiDelegate_.lock();
     WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
-    if (!delegate || (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM)) {
+    if (!delegate) {
+        return FALSE;
+    }
+    if (type == WEBKIT_SCRIPT_DIALOG_PROMPT &&
+        !delegate->mayShowTextInputPanel(webkit_script_dialog_get_message(dialog))) {
+        // Answered as cancelled (the page gets null), once the signal is over: WebKit still
+        // uses the dialog when the handler returns.
+        auto held = ScriptDialogRef::retain(dialog);
+        GLibMainQueue{}.asyncAfter(0, [held] { webkit_script_dialog_close(held.get()); });
+        return TRUE;
+    }
+    if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) {
         return FALSE;  // prompts and the like keep WebKit's own handling
     }
     std::string message = webkit_script_dialog_get_message(dialog);

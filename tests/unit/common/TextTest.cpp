@@ -52,5 +52,26 @@ TEST(OneLine, EscapesEverythingThatEndsALineOrSteersATerminal) {
     }
 }
 
+TEST(TruncateCharacters, CutsAfterWholeCharactersWithAnEllipsis) {
+    const std::string ellipsis = "\u2026";
+    struct Case {
+        std::string text;
+        std::size_t characters;
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        {"", 0, ""},
+        {"abc", 3, "abc"},
+        {"abcd", 3, "abc" + ellipsis},
+        {"abc", 0, ellipsis},
+        // Three characters of two, three and four bytes are three characters, not nine bytes.
+        {"\u00e9\u20ac\U0001F600x", 3, "\u00e9\u20ac\U0001F600" + ellipsis},
+        {"\u00e9\u20ac\U0001F600", 3, "\u00e9\u20ac\U0001F600"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::truncateCharacters(c.text, c.characters), c.expected) << c.text;
+    }
+}
+
 }  // namespace
 }  // namespace qm

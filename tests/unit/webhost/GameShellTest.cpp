@@ -486,5 +486,24 @@ TEST_F(Shell, DialogsAreSheetsOnTheWindowOrApplicationModal) {
     EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
 }
 
+TEST_F(Shell, DialogTextsAreCutBeforeTheyReachTheToolkit) {
+    make(false);
+    const std::size_t most = GameShell::maxDialogCharacters;
+    const std::string fits(most, 'a');
+    const std::string huge(10'000'000, 'b');
+    shell->runJavaScriptAlertPanel(huge, [] {});
+    shell->runJavaScriptConfirmPanel(huge, [](bool) {});
+    shell->runJavaScriptAlertPanel(fits, [] {});
+    ASSERT_EQ(platform.fakeAlerts.shown.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(platform.fakeAlerts.shown[i].alert.messageText,
+                  std::string(most, 'b') + "\u2026");
+    }
+    EXPECT_EQ(platform.fakeAlerts.shown[2].alert.messageText, fits);
+    // The platform's own prompt can't be cut, so a prompt too long is not shown at all.
+    EXPECT_TRUE(shell->mayShowTextInputPanel(fits));
+    EXPECT_FALSE(shell->mayShowTextInputPanel(fits + "a"));
+}
+
 }  // namespace
 }  // namespace qm
