@@ -117,12 +117,34 @@ void TestHooks::evaluate(Steps steps) {
         snapshot(std::move(steps));
         return;
     }
-    auto self = shared_from_this();
-    shell_->webView()->callAsyncJavaScript(*steps.script,
-                                           [self, steps](const platform::ScriptResult& result) {
-                                               self->say(evalLine(result));
-                                               self->snapshot(steps);
-                                           });
+    std::weak_ptr<TestHooks> weak = weak_from_this();
+    std::uint64_t evaluation = ++evaluations_;
+    awaited_ = evaluation;
+    auto settle = [weak, steps, evaluation](const platform::ScriptResult& result) {
+        auto self = weak.lock();
+        if (self && self->awaited_ == evaluation) {
+            self->evaluated(steps, result);
+        }
+    };
+    // The page's script world goes with the page: a navigation leaves the script unanswered.
+    shell_->setOnNavigation([settle] {
+        settle(platform::ScriptResult::error("the page navigated before the script answered"));
+    });
+    if (steps.quit) {
+        platform_.mainQueue().asyncAfter(evalTimeLimit, [settle] {
+            settle(platform::ScriptResult::error("no answer within " +
+                                                 std::to_string(static_cast<int>(evalTimeLimit)) +
+                                                 " seconds"));
+        });
+    }
+    shell_->webView()->callAsyncJavaScript(*steps.script, settle);
+}
+
+void TestHooks::evaluated(Steps steps, const platform::ScriptResult& result) {
+    awaited_ = 0;
+    shell_->setOnNavigation({});
+    say(evalLine(result));
+    snapshot(std::move(steps));
 }
 
 void TestHooks::snapshot(Steps steps) {

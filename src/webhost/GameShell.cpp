@@ -147,12 +147,16 @@ platform::NavigationPolicy GameShell::decidePolicyForNavigationAction(
 
 void GameShell::didFinishNavigation() {
     webView_->setHidden(false);
-    if (loaded_) {
+    if (!loaded_) {
+        loaded_ = true;
+        if (onLoad_) {
+            onLoad_();
+        }
         return;
     }
-    loaded_ = true;
-    if (onLoad_) {
-        onLoad_();
+    // A copy runs: the callable may replace itself.
+    if (auto onNavigation = onNavigation_) {
+        onNavigation();
     }
 }
 

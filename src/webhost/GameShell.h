@@ -52,6 +52,11 @@ class GameShell final : public platform::NavigationDelegate,
     const std::shared_ptr<platform::WebView>& webView() const { return webView_; }
     void setHost(std::weak_ptr<GameShellHost> host) { host_ = std::move(host); }
     void setOnLoad(std::function<void()> onLoad) { onLoad_ = std::move(onLoad); }
+    // Runs at every finished navigation after the first: the page before it is gone, and
+    // whatever it was asked may never be answered.
+    void setOnNavigation(std::function<void()> onNavigation) {
+        onNavigation_ = std::move(onNavigation);
+    }
     bool loaded() const { return loaded_; }
     bool logPage() const { return logPage_; }
 
@@ -99,6 +104,7 @@ class GameShell final : public platform::NavigationDelegate,
     std::shared_ptr<platform::WebView> webView_;
     std::weak_ptr<GameShellHost> host_;
     std::function<void()> onLoad_;
+    std::function<void()> onNavigation_;
     RenderingChoice rendering_{"", false};
     bool loaded_ = false;
     bool terminating_ = false;
