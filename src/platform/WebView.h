@@ -27,6 +27,9 @@ struct UserScript {
 struct WebViewConfiguration {
     std::vector<std::pair<std::string, std::shared_ptr<URLSchemeHandler>>> urlSchemeHandlers;
     bool usesPersistentDefaultDataStore = false;
+    // A folder of its own for the persistent store, inside the default one's; empty: the
+    // default store itself.
+    std::string dataStoreSubfolder;
     bool mediaRequiresUserAction = true;
     std::vector<UserScript> userScripts;
     // The engine's developer tools: the Web Inspector, and a context menu that offers

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "app/LaunchOptions.h"
+#include "common/ApplicationFolder.h"
 #include "common/Diagnostics.h"
 #include "common/Text.h"
 #include "common/TextFile.h"
@@ -50,6 +51,9 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
         "game",
         std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry(), access));
     configuration.usesPersistentDefaultDataStore = true;
+    if (host.webFolder) {
+        configuration.dataStoreSubfolder = ApplicationFolder::developerStoreName;
+    }
     configuration.mediaRequiresUserAction = false;
     configuration.developerExtras = host.inspector;
     shell->rendering_ =

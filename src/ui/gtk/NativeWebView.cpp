@@ -20,19 +20,20 @@ using ScriptDialogRef =
     Ref<WebKitScriptDialog, webkit_script_dialog_ref, webkit_script_dialog_unref>;
 using UserScriptRef = Ref<WebKitUserScript, webkit_user_script_ref, webkit_user_script_unref>;
 
-std::string userFolder(const char* base) {
-    GFree<char> path(
-        g_build_filename(base, std::string(ApplicationFolder::userFolderName()).c_str(), nullptr));
+std::string userFolder(const char* base, const std::string& subfolder) {
+    GFree<char> path(g_build_filename(base,
+                                      std::string(ApplicationFolder::userFolderName()).c_str(),
+                                      subfolder.c_str(), nullptr));
     return path.get();
 }
 
 // The persistent store of localStorage, IndexedDB and the cache, in the user's XDG folders.
-WebKitNetworkSession* makeSession(bool persistent) {
+WebKitNetworkSession* makeSession(bool persistent, const std::string& subfolder) {
     if (!persistent) {
         return webkit_network_session_new_ephemeral();
     }
-    std::string data = userFolder(g_get_user_data_dir());
-    std::string cache = userFolder(g_get_user_cache_dir());
+    std::string data = userFolder(g_get_user_data_dir(), subfolder);
+    std::string cache = userFolder(g_get_user_cache_dir(), subfolder);
     return webkit_network_session_new(data.c_str(), cache.c_str());
 }
 
@@ -144,8 +145,8 @@ NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration
     for (const auto& [scheme, handler] : configuration.urlSchemeHandlers) {
         SchemeTaskAdapter::registerScheme(context.get(), scheme, handler);
     }
-    session_ = GObjectRef<WebKitNetworkSession>::adopt(
-        makeSession(configuration.usesPersistentDefaultDataStore));
+    session_ = GObjectRef<WebKitNetworkSession>::adopt(makeSession(
+        configuration.usesPersistentDefaultDataStore, configuration.dataStoreSubfolder));
     contentManager_ =
         GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     for (const platform::UserScript& script : configuration.userScripts) {

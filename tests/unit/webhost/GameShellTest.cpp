@@ -54,6 +54,16 @@ TEST_F(Shell, ConfiguresTheWebViewForTheGame) {
     EXPECT_FALSE(shell->loaded());
 }
 
+TEST_F(Shell, ADevelopersFolderHasAStoreOfItsOwn) {
+    make(false);
+    EXPECT_EQ(webView().configuration.dataStoreSubfolder, "");
+    WebHostOptions developer;
+    developer.webFolder = std::filesystem::temp_directory_path().string();
+    auto other = *GameShell::create(platform, LaunchOptions({}), "linux", false, developer);
+    EXPECT_TRUE(webView().configuration.usesPersistentDefaultDataStore);
+    EXPECT_EQ(webView().configuration.dataStoreSubfolder, "web-folder");
+}
+
 TEST_F(Shell, UserScriptsDependOnLoggingAndAutomation) {
     auto bridgeFile = std::filesystem::temp_directory_path() / "quillmere-bridge-test.js";
     std::ofstream(bridgeFile) << "window.bridge = 1;";
