@@ -83,8 +83,12 @@ struct NavigationAction {
     Target target = Target::MainFrame;
     // The player's gesture (a press of a button, a key or a touch) that started it, numbered
     // from 1 in the order the view saw them; 0 when it came from a script or the page itself.
-    // One gesture hands at most one address outside.
+    // One gesture hands at most one address outside. A press the shell ran a script after
+    // (a menu command, a quit check, an automation step, all of which WebKit counts as
+    // gestures too) is no longer the player's: the action after it has 0.
     std::uint64_t gesture = 0;
+    // When the gesture's press, or its release, came: on the main queue's clock.
+    double gestureTime = 0;
 };
 
 enum class NavigationPolicy { Cancel, Allow };

@@ -206,7 +206,8 @@ void GameShell::createWebView(const platform::NavigationAction& action) {
 void GameShell::openOutside(const platform::NavigationAction& action) {
     // A page's own script may click links or open windows as often as it likes; only the
     // player's gesture hands an address to the desktop, and each gesture only one.
-    if (action.gesture == 0 || action.gesture <= lastGestureOut_) {
+    if (action.gesture == 0 || action.gesture <= lastGestureOut_ ||
+        platform_.mainQueue().now() - action.gestureTime > gestureLifetime) {
         return;
     }
     if (action.url && NavigationRules::mayOpenOutside(NavigationRules::scheme(*action.url))) {

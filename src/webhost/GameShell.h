@@ -93,6 +93,10 @@ class GameShell final : public platform::NavigationDelegate,
     // program for minutes and take hundreds of megabytes.
     static constexpr std::size_t maxDialogCharacters = 4000;
 
+    // How long after the player's press a navigation may still go outside: WebKit hands a
+    // gesture on to timers and promises, but a page must not keep one for later.
+    static constexpr double gestureLifetime = 1.0;
+
     GameShell(platform::Platform& platform, bool logPage);  // use create()
 
   private:

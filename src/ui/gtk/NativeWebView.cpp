@@ -54,25 +54,6 @@ class PngImage final : public platform::Image {
     GObjectRef<GdkTexture> texture_;
 };
 
-platform::NavigationAction actionOf(WebKitNavigationAction* action,
-                                    platform::NavigationAction::Target target,
-                                    std::uint64_t presses) {
-    platform::NavigationAction result;
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-    if (uri != nullptr && *uri != '\0') {
-        result.url = uri;
-    }
-    result.target = target;
-    // WebKit's word alone is not enough: it also counts a script the shell evaluates as a
-    // gesture, so it names one only when the player has pressed something in the view. A
-    // script's own click on a link reads as "link clicked" too, and is no gesture at all.
-    if (webkit_navigation_action_is_user_gesture(action)) {
-        result.gesture = presses;
-    }
-    return result;
-}
-
 // A completion handed through GIO's asynchronous calls as their user data. GIO always calls
 // back, also when a call fails or is cancelled, and the callback takes it over from there.
 template <typename Completion>
@@ -246,9 +227,17 @@ void NativeWebView::connectSignals() {
         [weak](GtkEventControllerLegacy*, GdkEvent* event) {
             GdkEventType type = gdk_event_get_event_type(event);
             auto self = weak.lock();
-            if (self &&
-                (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN)) {
+            if (!self) {
+                return FALSE;
+            }
+            if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN) {
                 ++self->presses_;
+                self->pressSpent_ = false;
+                self->pressTime_ = GLibMainQueue{}.now();
+            } else if (type == GDK_BUTTON_RELEASE || type == GDK_KEY_RELEASE ||
+                       type == GDK_TOUCH_END) {
+                // A click acts when the button comes up, however long it was held.
+                self->pressTime_ = GLibMainQueue{}.now();
             }
             return FALSE;
         }));
@@ -365,6 +354,7 @@ platform::ScriptResult NativeWebView::resultOf(JSCValue* value, GError* error) {
 
 void NativeWebView::evaluateJavaScript(const std::string& script,
                                        platform::ScriptCompletion completion) {
+    pressSpent_ = true;
     webkit_web_view_evaluate_javascript(
         view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -375,6 +365,7 @@ void NativeWebView::evaluateJavaScript(const std::string& script,
 
 void NativeWebView::callAsyncJavaScript(const std::string& functionBody,
                                         platform::ScriptCompletion completion) {
+    pressSpent_ = true;
     webkit_web_view_call_async_javascript_function(
         view_.get(), functionBody.c_str(), static_cast<gssize>(functionBody.size()), nullptr,
         nullptr, nullptr, nullptr,
@@ -439,6 +430,26 @@ void NativeWebView::showInspector() {
     }
 }
 
+platform::NavigationAction NativeWebView::actionOf(
+    WebKitNavigationAction* action, platform::NavigationAction::Target target) const {
+    platform::NavigationAction result;
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    if (uri != nullptr && *uri != '\0') {
+        result.url = uri;
+    }
+    result.target = target;
+    // WebKit's word alone is not enough: it also counts a script the shell evaluates as a
+    // gesture, so it names one only when the player has pressed something in the view and the
+    // shell has run nothing in the page since. A script's own click on a link reads as "link
+    // clicked" too, and is no gesture at all.
+    if (webkit_navigation_action_is_user_gesture(action) && !pressSpent_) {
+        result.gesture = presses_;
+        result.gestureTime = pressTime_;
+    }
+    return result;
+}
+
 gboolean NativeWebView::onDecidePolicy(WebKitPolicyDecision* decision,
                                        WebKitPolicyDecisionType type) {
     using Target = platform::NavigationAction::Target;
@@ -455,7 +466,7 @@ gboolean NativeWebView::onDecidePolicy(WebKitPolicyDecision* decision,
     // WebKitGTK does not say which frame a navigation is for.
     Target target = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? Target::NewWindow
                                                                           : Target::UnknownFrame;
-    if (delegate->decidePolicyForNavigationAction(actionOf(action, target, presses_)) ==
+    if (delegate->decidePolicyForNavigationAction(actionOf(action, target)) ==
         platform::NavigationPolicy::Allow) {
         webkit_policy_decision_use(decision);
     } else {
@@ -491,8 +502,7 @@ void NativeWebView::onWebProcessTerminated(WebKitWebProcessTerminationReason rea
 
 GtkWidget* NativeWebView::onCreate(WebKitNavigationAction* action) {
     if (auto delegate = uiDelegate_.lock()) {
-        delegate->createWebView(
-            actionOf(action, platform::NavigationAction::Target::NewWindow, presses_));
+        delegate->createWebView(actionOf(action, platform::NavigationAction::Target::NewWindow));
     }
     return nullptr;  // never a second window or web view
 }

@@ -388,6 +388,33 @@ TEST_F(Shell, OneGestureHandsOutOneAddress) {
                                         "https://example.org/d"}));
 }
 
+TEST_F(Shell, AGestureGoesOutsideOnlyWhileItIsFresh) {
+    make(false);
+    using Target = NavigationAction::Target;
+    auto& queue = platform.fakeQueue;
+    queue.advance(100);
+    // A press a second ago still counts (a page's handler may wait for a promise or a short
+    // timer); one from longer ago is no longer the player's, whatever WebKit says.
+    struct Case {
+        double age;
+        bool opened;
+    } cases[] = {{0, true},
+                 {GameShell::gestureLifetime, true},
+                 {GameShell::gestureLifetime + 0.01, false},
+                 {30, false}};
+    std::uint64_t gesture = 0;
+    for (const Case& c : cases) {
+        platform.fakeWorkspace.opened.clear();
+        NavigationAction action{"https://example.org/", Target::UnknownFrame, ++gesture,
+                                queue.now() - c.age};
+        shell->decidePolicyForNavigationAction(action);
+        EXPECT_EQ(platform.fakeWorkspace.opened.size(), c.opened ? 1u : 0u) << c.age;
+        shell->createWebView(
+            {"https://example.org/w", Target::NewWindow, ++gesture, queue.now() - c.age});
+        EXPECT_EQ(platform.fakeWorkspace.opened.size(), c.opened ? 2u : 0u) << c.age;
+    }
+}
+
 TEST_F(Shell, RefusedDownloadsAreOneLineOnStandardError) {
     make(false);
     struct Case {
