@@ -130,6 +130,7 @@ foreach(part IN LISTS _qm_parts)
 endforeach()
 _qm_text(QM_RELEASE_DATE "${_qm_info}" "${QM_INFO_FILE}" ReleaseDate
   "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$" "the release's date as YYYY-MM-DD")
+include("${CMAKE_CURRENT_LIST_DIR}/GameNetwork.cmake")
 
 # The program's file name: the command, the data folder, the manual page and the package. It is
 # the name in lower case, blanks and _ made -, as Debian's package names want it.

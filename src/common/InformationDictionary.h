@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -35,6 +36,9 @@ struct InformationDictionary {
     // The signed update feed: its https address and the base64 of its Ed25519 public key.
     std::string updateFeedURL() const { return text("UpdateFeedURL"); }
     std::string updatePublicKey() const { return text("UpdatePublicKey"); }
+    // The origins beyond its own files that the page may connect to and load from
+    // ("https://api.example.com"): the texts of the "Origins" list, none when it is missing.
+    std::vector<std::string> origins() const;
 
     nlohmann::json values = nlohmann::json::object();
     // Why the file was not used ("<path>: not a JSON object"), worth one line to whoever reads

@@ -64,6 +64,7 @@ void GameSchemeHandler::startURLSchemeTask(platform::URLSchemeTask& task) {
     response.headerFields["Content-Type"] = ContentTypes::forFileName(path.filePath, registry_);
     response.headerFields["Accept-Ranges"] = "bytes";
     response.headerFields["Cache-Control"] = "no-cache";
+    addPolicyHeaders(response);
 
     ByteRange sent{0, length};
     auto rangeHeader = task.requestHeader("Range");
@@ -102,8 +103,16 @@ void GameSchemeHandler::stopURLSchemeTask(platform::URLSchemeTask&) {
     // Every task is finished inside its start call, so none is ever in progress here.
 }
 
+void GameSchemeHandler::addPolicyHeaders(platform::HTTPResponse& response) const {
+    if (!contentSecurityPolicy_.empty()) {
+        response.headerFields["Content-Security-Policy"] = contentSecurityPolicy_;
+    }
+}
+
 void GameSchemeHandler::refuse(platform::URLSchemeTask& task, const std::string& url, int status) {
-    task.didReceiveResponse({url, status, "HTTP/1.1", {{"Content-Length", "0"}}});
+    platform::HTTPResponse response{url, status, "HTTP/1.1", {{"Content-Length", "0"}}};
+    addPolicyHeaders(response);
+    task.didReceiveResponse(response);
     task.didReceiveData({});
     task.didFinish();
 }

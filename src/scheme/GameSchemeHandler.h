@@ -25,14 +25,22 @@ class GameSchemeHandler final : public platform::URLSchemeHandler {
 
     const std::string& root() const { return root_; }
 
+    // The Content-Security-Policy header every answer carries from now on; none when empty.
+    void setContentSecurityPolicy(std::string policy) {
+        contentSecurityPolicy_ = std::move(policy);
+    }
+
   private:
     void refuse(platform::URLSchemeTask& task, const std::string& url, int status);
+    // The headers every answer carries, whatever its status.
+    void addPolicyHeaders(platform::HTTPResponse& response) const;
 
     std::string root_;
     // The served folder, open as a handle that the requests' files are opened beneath.
     UniqueFd rootFolder_;
     const platform::ContentTypeRegistry& registry_;
     const ServedFile::Access access_;
+    std::string contentSecurityPolicy_;
 };
 
 }  // namespace qm

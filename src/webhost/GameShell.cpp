@@ -9,6 +9,7 @@
 #include "common/Text.h"
 #include "common/TextFile.h"
 #include "platform/Platform.h"
+#include "scheme/ContentSecurityPolicy.h"
 #include "scheme/GameSchemeHandler.h"
 #include "webhost/GameShellHost.h"
 #include "webhost/NavigationRules.h"
@@ -47,9 +48,10 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
 
     platform::WebViewConfiguration configuration;
     auto access = host.webFolder ? ServedFile::Access::Read : ServedFile::Access::Map;
-    configuration.urlSchemeHandlers.emplace_back(
-        "game",
-        std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry(), access));
+    auto files = std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry(), access);
+    files->setContentSecurityPolicy(
+        ContentSecurityPolicy::forOrigins(bundle.infoDictionary().origins()));
+    configuration.urlSchemeHandlers.emplace_back("game", files);
     configuration.usesPersistentDefaultDataStore = true;
     if (host.webFolder) {
         configuration.dataStoreSubfolder = ApplicationFolder::developerStoreName;
