@@ -129,14 +129,17 @@ struct ScriptMessage {
     static constexpr std::size_t maxBodyBytes = 16 * 1024 * 1024;
 
     // The platform's own copy of the text, valid during the call that delivers the message.
-    // Absent when the page posted something else than text, or text that the platform can
-    // tell is longer than maxBodyBytes without copying it.
+    // Absent when the page posted something else than text, or text the handler chose not to
+    // read (mayReadMessage).
     std::optional<std::string_view> bodyText;
 };
 
 class ScriptMessageHandlerWithReply {
   public:
     virtual ~ScriptMessageHandlerWithReply() = default;
+    // Asked before a text message is read, with the text's size in UTF-8 bytes, counted
+    // without a copy: whether to read it. One not read arrives without its text.
+    virtual bool mayReadMessage(std::size_t bytes) = 0;
     virtual void didReceiveScriptMessage(const ScriptMessage& message, ScriptReply reply) = 0;
 };
 

@@ -98,6 +98,22 @@ void GameShell::dispatch(const std::string& name, const json& args, DispatchComp
     });
 }
 
+bool GameShell::mayReadMessage(std::size_t bytes) {
+    bool wasSettled = messageBudget_.inFlight() == 0;
+    if (!messageBudget_.admit(bytes)) {
+        return false;
+    }
+    if (wasSettled && messageBudget_.inFlight() > 0) {
+        std::weak_ptr<GameShell> weak = weak_from_this();
+        platform_.mainQueue().whenIdle([weak] {
+            if (auto self = weak.lock()) {
+                self->messageBudget_.settle();
+            }
+        });
+    }
+    return true;
+}
+
 void GameShell::handleMessage(const platform::ScriptMessage& message,
                               const platform::ScriptReply& reply) {
     auto parsed = PageMessage::parse(message);

@@ -11,6 +11,7 @@
 #include "common/Result.h"
 #include "platform/Alerts.h"
 #include "platform/WebView.h"
+#include "webhost/MessageBudget.h"
 #include "webhost/ReloadBackOff.h"
 #include "webhost/RenderingChoice.h"
 
@@ -64,6 +65,10 @@ class GameShell final : public platform::NavigationDelegate,
     void dispatch(const std::string& name, const nlohmann::json& args,
                   DispatchCompletion completion = {});
 
+    // Whether to read a page message whose text has `bytes` bytes of UTF-8: not beyond the
+    // longest message, nor beyond the budget of messages read close together.
+    bool mayReadMessage(std::size_t bytes);
+
     // One page message; `reply` is called exactly once before this returns.
     void handleMessage(const platform::ScriptMessage& message, const platform::ScriptReply& reply);
 
@@ -113,6 +118,7 @@ class GameShell final : public platform::NavigationDelegate,
     bool loaded_ = false;
     bool terminating_ = false;
     ReloadBackOff reloadBackOff_;
+    MessageBudget messageBudget_;
     // The last gesture that handed an address outside.
     std::uint64_t lastGestureOut_ = 0;
     const bool logPage_;

@@ -87,6 +87,31 @@ bool surelyLongerThan(JSCValue* string, std::size_t bytes) {
            jsc_value_to_double(length.get()) > static_cast<double>(bytes);
 }
 
+// The size of a script string in UTF-8, counted by the script engine over the string as it
+// stands, without a copy of it: two units of a surrogate pair make four bytes. Absent when it
+// can't be counted.
+std::optional<std::size_t> utf8Size(JSCValue* string) {
+    static constexpr char counter[] =
+        "(s) => { let n = s.length; for (let i = 0; i < s.length; ++i) {"
+        " const c = s.charCodeAt(i); if (c >= 0x80) n += c >= 0x800 && (c < 0xd800 || c > 0xdfff)"
+        " ? 2 : 1; } return n; }";
+    JSCContext* context = jsc_value_get_context(string);
+    auto count = GObjectRef<JSCValue>::adopt(jsc_context_evaluate(context, counter, -1));
+    std::optional<std::size_t> size;
+    if (count && jsc_value_is_function(count.get())) {
+        auto counted = GObjectRef<JSCValue>::adopt(
+            jsc_value_function_call(count.get(), JSC_TYPE_VALUE, string, G_TYPE_NONE));
+        if (counted && jsc_value_is_number(counted.get())) {
+            double bytes = jsc_value_to_double(counted.get());
+            if (bytes >= 0) {
+                size = static_cast<std::size_t>(bytes);
+            }
+        }
+    }
+    jsc_context_clear_exception(context);
+    return size;
+}
+
 // The page's promise for a message it posted. Answered once by the core's reply; a reply that
 // is dropped unanswered still settles it, with no value, as a failed message would.
 platform::ScriptReply replyTo(WebKitScriptMessageReply* webkitReply, JSCContext* context) {
@@ -265,13 +290,19 @@ void NativeWebView::addScriptMessageHandlerWithReply(
             [weak](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply) {
                 platform::ScriptMessage message;
                 GFree<char> text;
-                if (value != nullptr && jsc_value_is_string(value) &&
+                auto receiver = weak.lock();
+                // The text is copied only once the core has agreed to read it: a copy of a
+                // message it refuses would cost up to three times the text's length for nothing.
+                if (receiver && value != nullptr && jsc_value_is_string(value) &&
                     !surelyLongerThan(value, platform::ScriptMessage::maxBodyBytes)) {
-                    text = GFree<char>(jsc_value_to_string(value));
-                    message.bodyText = std::string_view(text.get());
+                    std::optional<std::size_t> size = utf8Size(value);
+                    if (size && receiver->mayReadMessage(*size)) {
+                        text = GFree<char>(jsc_value_to_string(value));
+                        message.bodyText = std::string_view(text.get());
+                    }
                 }
                 auto answer = replyTo(reply, jsc_value_get_context(value));
-                if (auto receiver = weak.lock()) {
+                if (receiver) {
                     receiver->didReceiveScriptMessage(message, std::move(answer));
                 }
                 return TRUE;
