@@ -16,7 +16,9 @@ std::vector<std::string_view> splitLines(std::string_view text);
 // The text on one line, as the program prints what a page gave it: every character that a
 // line reader may split at or a terminal may obey (each C0 control but tab, DEL, each C1
 // control, U+2028 and U+2029) is written as a \u escape ("\u000a"), and each byte that isn't
-// UTF-8 as U+FFFD. Only the program's own line breaks end its lines.
+// UTF-8 as U+FFFD. Only the program's own line breaks end its lines. The bidirectional
+// controls and the invisible characters that could make a line read otherwise than it is are
+// written as escapes too; readable text, right-to-left scripts and emoji stay as they are.
 std::string oneLine(std::string_view text);
 
 bool isValidUtf8(std::string_view bytes);
