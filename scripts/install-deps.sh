@@ -27,8 +27,9 @@ test_packages=(
   sway wtype
   # One compiler cache shared by the test command's configurations.
   ccache
-  # A private session bus, for the single-instance tests.
-  dbus-daemon
+  # A private session bus, for the single-instance tests, and gdbus to activate a menu action
+  # over it as another program would.
+  dbus-daemon libglib2.0-bin
   # The accessibility bus and a screen reader's view of it, for the accessibility tests.
   at-spi2-core python3-pyatspi
   # Checking the desktop entry, the metainfo and the Debian package.
