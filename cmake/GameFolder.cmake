@@ -206,6 +206,7 @@ foreach(part IN LISTS _qm_parts)
 endforeach()
 _qm_text(QM_RELEASE_DATE "${_qm_info}" "${QM_INFO_FILE}" ReleaseDate
   "^[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]$" "the release's date as YYYY-MM-DD")
+include("${CMAKE_CURRENT_LIST_DIR}/GameNetwork.cmake")
 
 # The update feed, when there is one: both entries or neither, since a feed is only checked
 # against its key. The updater fetches over https only and decodes the key as base64 of the 32

@@ -30,7 +30,7 @@ test_packages=(
   # One compiler cache shared by the test command's configurations.
   ccache
   # A private session bus, for the single-instance tests; gdbus reads the menu bar GTK
-  # publishes on it.
+  # publishes on it, and activates a menu action over it as another program would.
   dbus-daemon libglib2.0-bin
   # The accessibility bus and a screen reader's view of it, for the accessibility tests.
   at-spi2-core python3-pyatspi

@@ -45,10 +45,15 @@ std::optional<std::string> sortedJson(const nlohmann::json& value) {
 }
 
 // Whole or not at all: a half-written picture must never stand at the path, and a snapshot that
-// fails leaves whatever was there before.
-bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+// fails leaves whatever was there before. Gives why a write was refused, when it was: a path
+// that another user's link would lead elsewhere says so rather than "no image".
+std::optional<std::string> writeFile(const std::string& path,
+                                     const std::vector<std::uint8_t>& bytes, bool& written) {
     std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return static_cast<bool>(AtomicFile::write(path, text, 0666));
+    bool refused = false;
+    Status status = AtomicFile::write(path, text, 0666, &refused);
+    written = static_cast<bool>(status);
+    return refused ? std::optional<std::string>(status.error()) : std::nullopt;
 }
 
 }  // namespace
@@ -117,12 +122,34 @@ void TestHooks::evaluate(Steps steps) {
         snapshot(std::move(steps));
         return;
     }
-    auto self = shared_from_this();
-    shell_->webView()->callAsyncJavaScript(*steps.script,
-                                           [self, steps](const platform::ScriptResult& result) {
-                                               self->say(evalLine(result));
-                                               self->snapshot(steps);
-                                           });
+    std::weak_ptr<TestHooks> weak = weak_from_this();
+    std::uint64_t evaluation = ++evaluations_;
+    awaited_ = evaluation;
+    auto settle = [weak, steps, evaluation](const platform::ScriptResult& result) {
+        auto self = weak.lock();
+        if (self && self->awaited_ == evaluation) {
+            self->evaluated(steps, result);
+        }
+    };
+    // The page's script world goes with the page: a navigation leaves the script unanswered.
+    shell_->setOnNavigation([settle] {
+        settle(platform::ScriptResult::error("the page navigated before the script answered"));
+    });
+    if (steps.quit) {
+        platform_.mainQueue().asyncAfter(evalTimeLimit, [settle] {
+            settle(platform::ScriptResult::error("no answer within " +
+                                                 std::to_string(static_cast<int>(evalTimeLimit)) +
+                                                 " seconds"));
+        });
+    }
+    shell_->webView()->callAsyncJavaScript(*steps.script, settle);
+}
+
+void TestHooks::evaluated(Steps steps, const platform::ScriptResult& result) {
+    awaited_ = 0;
+    shell_->setOnNavigation({});
+    say(evalLine(result));
+    snapshot(std::move(steps));
 }
 
 void TestHooks::snapshot(Steps steps) {
@@ -131,17 +158,21 @@ void TestHooks::snapshot(Steps steps) {
         return;
     }
     auto self = shared_from_this();
-    shell_->webView()->takeSnapshot(
-        [self, steps](std::shared_ptr<platform::Image> image, std::optional<std::string> error) {
-            const std::string& path = *steps.snapshotPath;
-            auto png = image ? image->pngRepresentation() : std::nullopt;
-            if (png && writeFile(path, *png)) {
-                self->say("snapshot " + path);
-            } else {
-                self->say("snapshot error " + (error ? text::oneLine(*error) : "no image"));
-            }
-            self->finish(steps);
-        });
+    shell_->webView()->takeSnapshot([self, steps](std::shared_ptr<platform::Image> image,
+                                                  std::optional<std::string> error) {
+        const std::string& path = *steps.snapshotPath;
+        auto png = image ? image->pngRepresentation() : std::nullopt;
+        bool written = false;
+        std::optional<std::string> refusal = png ? writeFile(path, *png, written) : std::nullopt;
+        if (written) {
+            self->say("snapshot " + path);
+        } else if (refusal) {
+            self->say("snapshot error " + text::oneLine(*refusal));
+        } else {
+            self->say("snapshot error " + (error ? text::oneLine(*error) : "no image"));
+        }
+        self->finish(steps);
+    });
 }
 
 void TestHooks::finish(const Steps& steps) {

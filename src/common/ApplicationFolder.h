@@ -37,6 +37,9 @@ struct ApplicationFolder {
     // The name of the user's own folders for the application: the page's storage under
     // $XDG_DATA_HOME, downloads under $XDG_CACHE_HOME, the updater's state under $XDG_STATE_HOME.
     static std::string_view userFolderName() { return programName(); }
+    // The page's storage and cache of a developer's run (--web-folder), inside the user's
+    // folders of the application: a working copy never reads or changes the installed game's.
+    static constexpr std::string_view developerStoreName = "web-folder";
 
     static std::string executableIn(std::string_view folder);
     static std::string resourcesIn(std::string_view folder);

@@ -10,6 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "common/TextFile.h"
 #include "common/UniqueFd.h"
@@ -40,10 +43,25 @@ int writeAll(int fd, std::string_view bytes) {
     return 0;
 }
 
+// The longest chain of links followed, as the kernel's own limit.
+constexpr int maxLinks = 40;
+
+// Where a write goes: a folder, held open so no later change of the path can move it, and a
+// name in it that is no link to follow.
+struct Place {
+    UniqueFd folder;
+    std::string name;
+};
+
+UniqueFd openFolder(int at, const char* name) {
+    return UniqueFd(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+}
+
 // A device or a FIFO takes the bytes as they come. Opened without blocking, so a FIFO nobody
 // reads fails at once (ENXIO) instead of holding up the caller.
-Status writeDirectly(const std::string& path, std::string_view bytes) {
-    UniqueFd file(::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+Status writeDirectly(const Place& place, const std::string& path, std::string_view bytes) {
+    UniqueFd file(::openat(place.folder.get(), place.name.c_str(),
+                           O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (!file) {
         return systemFailure("write", path, errno);
     }
@@ -57,32 +75,110 @@ Status writeDirectly(const std::string& path, std::string_view bytes) {
     return ok();
 }
 
-// Whether the kernel would follow the link at `path` when opening it (fs.protected_symlinks):
-// in a sticky folder that everyone may write to (/tmp), only a link of the follower's own or of
-// the folder's owner. Reading the link instead of opening it must keep that rule, or another
-// user's link would make the program replace one of its user's files.
-bool mayFollow(const std::string& path, const struct stat& link) {
-    std::string folder = std::filesystem::path(path).parent_path().string();
+// A temporary file of a new name beside the place, made by this call alone.
+UniqueFd temporaryBeside(const Place& place, std::string& name) {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = place.name + "." + std::to_string(random() % 1000000000u) + ".tmp";
+        UniqueFd file(::openat(place.folder.get(), name.c_str(),
+                               O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (file || errno != EEXIST) {
+            return file;
+        }
+    }
+    return UniqueFd();
+}
+
+// The kernel's rule for following a link (fs.protected_symlinks): in a sticky folder that
+// everyone may write to (/tmp), only a link of the follower's own or of the folder's owner.
+// The kernel keeps it for the last link of a path; here it holds for every link, a linked
+// folder too, since any of them can choose where the bytes go.
+bool mayFollow(int folder, const struct stat& link) {
     struct stat info {};
-    if (::stat(folder.empty() ? "." : folder.c_str(), &info) != 0) {
+    if (::fstat(folder, &info) != 0) {
         return false;
     }
     bool shared = (info.st_mode & S_ISVTX) != 0 && (info.st_mode & S_IWOTH) != 0;
     return !shared || link.st_uid == ::geteuid() || link.st_uid == info.st_uid;
 }
 
-// Where the bytes really go: a link is followed so that the link itself stays. Absent for a
-// link that may not be followed.
-std::optional<std::string> destinationOf(const std::string& path) {
-    struct stat link {};
-    if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode) && !mayFollow(path, link)) {
-        return std::nullopt;
+// Walks the path one name at a time from a folder handle to the next, reading each link and
+// going on from its target, so that what is checked is what is written: no link is followed
+// behind the rule's back, and no change of the path while it is walked leads elsewhere.
+Result<Place> resolve(const std::string& path, bool& refused) {
+    std::vector<std::string> left;  // the names still to walk, the next one last
+    auto push = [&left](const std::string& text) {
+        std::vector<std::string> names;
+        for (const auto& part : std::filesystem::path(text)) {
+            std::string name = part.string();
+            if (!name.empty() && name != "/" && name != ".") {
+                names.push_back(name);
+            }
+        }
+        left.insert(left.end(), names.rbegin(), names.rend());
+    };
+    if (path.empty()) {
+        return systemFailure("write", path, ENOENT);
     }
-    char resolved[PATH_MAX];
-    if (::realpath(path.c_str(), resolved) != nullptr) {
-        return std::string(resolved);
+    if (path.back() == '/') {
+        return systemFailure("write", path, EISDIR);
     }
-    return path;
+    UniqueFd folder = openFolder(AT_FDCWD, path.front() == '/' ? "/" : ".");
+    push(path);
+    int links = 0;
+    while (!left.empty()) {
+        std::string name = std::move(left.back());
+        left.pop_back();
+        bool last = left.empty();
+        if (!folder) {
+            return systemFailure("write", path, errno);
+        }
+        if (name == "..") {
+            if (last) {
+                return systemFailure("write", path, EISDIR);
+            }
+            folder = openFolder(folder.get(), "..");
+            continue;
+        }
+        struct stat entry {};
+        if (::fstatat(folder.get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (last && errno == ENOENT) {
+                return Place{std::move(folder), name};  // a new file
+            }
+            return systemFailure("write", path, errno);
+        }
+        if (!S_ISLNK(entry.st_mode)) {
+            if (last) {
+                return Place{std::move(folder), name};
+            }
+            folder = openFolder(folder.get(), name.c_str());
+            continue;
+        }
+        if (!mayFollow(folder.get(), entry)) {
+            refused = true;
+            std::string reason = "couldn't write " + path;
+            reason += ": the link " + name;
+            reason += " on its way is another user's, in a folder everyone may write to";
+            return Failure{std::move(reason)};
+        }
+        if (++links > maxLinks) {
+            return systemFailure("write", path, ELOOP);
+        }
+        std::string target(PATH_MAX, '\0');
+        ssize_t length = ::readlinkat(folder.get(), name.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
+            return systemFailure("write", path, length < 0 ? errno : ENAMETOOLONG);
+        }
+        target.resize(static_cast<std::size_t>(length));
+        if (target.front() == '/') {
+            folder = openFolder(AT_FDCWD, "/");
+        }
+        if (target.back() == '/' && last) {
+            return systemFailure("write", path, EISDIR);
+        }
+        push(target);
+    }
+    return systemFailure("write", path, EISDIR);  // the path named a folder: "/" or "."
 }
 
 // The process's file mode creation mask, read without changing it (umask() would, for a
@@ -112,44 +208,57 @@ Status AtomicFile::makeFolders(const std::string& path) {
     return ok();
 }
 
-Status AtomicFile::write(const std::string& path, std::string_view bytes, mode_t newFileMode) {
-    std::optional<std::string> destination = destinationOf(path);
-    if (!destination) {
-        return systemFailure("write", path, EACCES);
+Status AtomicFile::write(const std::string& path, std::string_view bytes, mode_t newFileMode,
+                         bool* refused) {
+    bool refusedHere = false;
+    Result<Place> place = resolve(path, refusedHere);
+    if (refused != nullptr) {
+        *refused = refusedHere;
     }
-    const std::string& target = *destination;
+    if (!place) {
+        return Failure{place.error()};
+    }
+    int folder = place->folder.get();
+    const char* name = place->name.c_str();
     mode_t mode = newFileMode & ~creationMask();
     struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0) {
+    if (::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(existing.st_mode)) {
             return systemFailure("write", path, EISDIR);
         }
+        if (S_ISLNK(existing.st_mode)) {
+            // A link put there since the path was walked: nothing is followed now.
+            if (refused != nullptr) {
+                *refused = true;
+            }
+            return Failure{"couldn't write " + path + ": it changed while it was written"};
+        }
         if (!S_ISREG(existing.st_mode)) {
-            return writeDirectly(target, bytes);
+            return writeDirectly(*place, path, bytes);
         }
         // Its permissions stay, but never a set-user-ID, set-group-ID or sticky bit: the new
         // bytes are not the program that was trusted with them.
         mode = existing.st_mode & 0777;
     }
 
-    std::string temporary = target + ".XXXXXX";
-    UniqueFd file(::mkostemp(temporary.data(), O_CLOEXEC));
+    std::string temporary;
+    UniqueFd file = temporaryBeside(*place, temporary);
     if (!file) {
         return systemFailure("write", path, errno);
     }
     int error = writeAll(file.get(), bytes);
+    // The rename replaces the name in the folder held open, whatever stands there by then: a
+    // link is replaced, never followed.
     if (error == 0 && (::fchmod(file.get(), mode) != 0 || ::fsync(file.get()) != 0 ||
-                       ::rename(temporary.c_str(), target.c_str()) != 0)) {
+                       ::renameat(folder, temporary.c_str(), folder, name) != 0)) {
         error = errno;
     }
     if (error != 0) {
-        ::unlink(temporary.c_str());
+        ::unlinkat(folder, temporary.c_str(), 0);
         return systemFailure("write", path, error);
     }
     // The rename itself lives in the folder; flush that too.
-    std::string folder = std::filesystem::path(target).parent_path().string();
-    UniqueFd directory(
-        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    UniqueFd directory(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directory) {
         ::fsync(directory.get());
     }

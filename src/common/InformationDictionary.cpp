@@ -93,6 +93,19 @@ EngineFeatures InformationDictionary::engine() const {
     return {flag(entry, "Threads"), flag(entry, "Storage")};
 }
 
+std::vector<std::string> InformationDictionary::origins() const {
+    std::vector<std::string> found;
+    auto list = values.find("Origins");
+    if (list != values.end() && list->is_array()) {
+        for (const auto& entry : *list) {
+            if (entry.is_string()) {
+                found.push_back(entry.get<std::string>());
+            }
+        }
+    }
+    return found;
+}
+
 std::string InformationDictionary::text(const char* key) const {
     auto found = values.find(key);
     return found != values.end() && found->is_string() ? found->get<std::string>() : std::string();

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -59,6 +60,9 @@ struct InformationDictionary {
     // "Window" and "Engine".
     GameWindow window() const;
     EngineFeatures engine() const;
+    // The origins beyond its own files that the page may connect to and load from
+    // ("https://api.example.com"): the texts of the "Origins" list, none when it is missing.
+    std::vector<std::string> origins() const;
 
     nlohmann::json values = nlohmann::json::object();
     // Why the file was not used ("<path>: not a JSON object"), worth one line to whoever reads

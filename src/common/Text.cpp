@@ -45,6 +45,20 @@ bool breaksOrSteers(char32_t code) {
            code == 0x2029;
 }
 
+// Characters that show nothing yet change what a line seems to say: the bidirectional
+// embeddings, overrides and isolates, which reorder the text around them (U+202E turns the
+// rest of a line back to front), and the invisible ones that hide among letters (zero width
+// space, word joiner, invisible operators, the byte order mark, the deprecated format
+// characters, the interlinear annotations). Marks (U+200E, U+200F, U+061C) and the joiners
+// (U+200C, U+200D) stay: right-to-left scripts, Persian, the Indic scripts and emoji need them,
+// and they reorder nothing.
+bool hidesOrReorders(char32_t code) {
+    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) ||
+           code == 0x200B || (code >= 0x2060 && code <= 0x2064) ||
+           (code >= 0x206A && code <= 0x206F) || code == 0xFEFF ||
+           (code >= 0xFFF9 && code <= 0xFFFB);
+}
+
 }  // namespace
 
 std::string asciiLowercase(std::string_view text) {
@@ -85,7 +99,7 @@ std::string oneLine(std::string_view text) {
             // Not UTF-8: a terminal reading another encoding could take the byte for a control.
             line += "\xEF\xBF\xBD";
             ++i;
-        } else if (breaksOrSteers(code)) {
+        } else if (breaksOrSteers(code) || hidesOrReorders(code)) {
             line += "\\u";
             for (int shift = 12; shift >= 0; shift -= 4) {
                 line += digits[(code >> shift) & 0xF];
@@ -121,6 +135,17 @@ std::string truncateUtf8(std::string_view text, std::size_t bytes) {
         --end;
     }
     return std::string(text.substr(0, end));
+}
+
+std::string truncateCharacters(std::string_view text, std::size_t characters) {
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        // Each byte that doesn't continue a character starts one.
+        if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80 && seen++ == characters) {
+            return std::string(text.substr(0, i)) + "\u2026";
+        }
+    }
+    return std::string(text);
 }
 
 int hexDigitValue(char c) {

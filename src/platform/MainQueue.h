@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 namespace qm::platform {
 
@@ -13,6 +14,9 @@ class MainQueue {
     // As soon as the main loop is free.
     virtual void async(std::function<void()> work) = 0;
     virtual void asyncAfter(double seconds, std::function<void()> work) = 0;
+    // Once the main loop has nothing else waiting: the events and messages queued now, and
+    // those that keep coming without a pause, all come first.
+    virtual void whenIdle(std::function<void()> work) { async(std::move(work)); }
     // Seconds on the clock the delays are measured on, which only goes forward.
     virtual double now() const = 0;
 };

@@ -27,6 +27,9 @@ struct UserScript {
 struct WebViewConfiguration {
     std::vector<std::pair<std::string, std::shared_ptr<URLSchemeHandler>>> urlSchemeHandlers;
     bool usesPersistentDefaultDataStore = false;
+    // A folder of its own for the persistent store, inside the default one's; empty: the
+    // default store itself.
+    std::string dataStoreSubfolder;
     bool mediaRequiresUserAction = true;
     std::vector<UserScript> userScripts;
     // The engine's developer tools: the Web Inspector, and a context menu that offers
@@ -99,8 +102,12 @@ struct NavigationAction {
     Target target = Target::MainFrame;
     // The player's gesture (a press of a button, a key or a touch) that started it, numbered
     // from 1 in the order the view saw them; 0 when it came from a script or the page itself.
-    // One gesture hands at most one address outside.
+    // One gesture hands at most one address outside. A press the shell ran a script after
+    // (a menu command, a quit check, an automation step, all of which WebKit counts as
+    // gestures too) is no longer the player's: the action after it has 0.
     std::uint64_t gesture = 0;
+    // When the gesture's press, or its release, came: on the main queue's clock.
+    double gestureTime = 0;
 };
 
 enum class NavigationPolicy { Cancel, Allow };
@@ -127,6 +134,9 @@ class UIDelegate {
                                            std::function<void(bool)> completion) = 0;
     // Whether the page gets what it asked for.
     virtual bool decidePermissionRequest(const PermissionRequest& request) = 0;
+    // Whether the platform's own text-input dialog may show this prompt text; when not, the
+    // prompt is answered as cancelled without being shown.
+    virtual bool mayShowTextInputPanel(const std::string& message) = 0;
 };
 
 // The reply to a page message: a text result for the page, or an error message, or neither.
@@ -140,14 +150,17 @@ struct ScriptMessage {
     static constexpr std::size_t maxBodyBytes = 16 * 1024 * 1024;
 
     // The platform's own copy of the text, valid during the call that delivers the message.
-    // Absent when the page posted something else than text, or text that the platform can
-    // tell is longer than maxBodyBytes without copying it.
+    // Absent when the page posted something else than text, or text the handler chose not to
+    // read (mayReadMessage).
     std::optional<std::string_view> bodyText;
 };
 
 class ScriptMessageHandlerWithReply {
   public:
     virtual ~ScriptMessageHandlerWithReply() = default;
+    // Asked before a text message is read, with the text's size in UTF-8 bytes, counted
+    // without a copy: whether to read it. One not read arrives without its text.
+    virtual bool mayReadMessage(std::size_t bytes) = 0;
     virtual void didReceiveScriptMessage(const ScriptMessage& message, ScriptReply reply) = 0;
 };
 

@@ -113,6 +113,9 @@ constexpr std::pair<const char*, const char*> isolationHeaders[] = {
 }  // namespace
 
 void GameSchemeHandler::addCommonHeaders(platform::HTTPResponse& response) const {
+    if (!contentSecurityPolicy_.empty()) {
+        response.headerFields["Content-Security-Policy"] = contentSecurityPolicy_;
+    }
     if (isolated_) {
         for (const auto& [name, value] : isolationHeaders) {
             response.headerFields[name] = value;

@@ -28,10 +28,15 @@ class GameSchemeHandler final : public platform::URLSchemeHandler {
     // Every answer from now on carries the headers that isolate the page from other origins,
     // which shared memory between the page and its workers needs. Before the first request.
     void isolateCrossOrigin() { isolated_ = true; }
+    // The Content-Security-Policy header every answer carries from now on; none when empty.
+    void setContentSecurityPolicy(std::string policy) {
+        contentSecurityPolicy_ = std::move(policy);
+    }
 
   private:
     void refuse(platform::URLSchemeTask& task, const std::string& url, int status);
-    // The headers every answer carries whatever its status (the isolation ones, when asked).
+    // The headers every answer carries whatever its status: the network policy, and the
+    // isolation ones when asked.
     void addCommonHeaders(platform::HTTPResponse& response) const;
 
     std::string root_;
@@ -40,6 +45,7 @@ class GameSchemeHandler final : public platform::URLSchemeHandler {
     const platform::ContentTypeRegistry& registry_;
     const ServedFile::Access access_;
     bool isolated_ = false;
+    std::string contentSecurityPolicy_;
 };
 
 }  // namespace qm

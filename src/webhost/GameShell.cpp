@@ -3,12 +3,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "common/ApplicationFolder.h"
 #include "common/Diagnostics.h"
 #include "common/LaunchOptions.h"
 #include "common/Text.h"
 #include "common/TextFile.h"
 #include "common/Texts.h"
 #include "platform/Platform.h"
+#include "scheme/ContentSecurityPolicy.h"
 #include "scheme/GameScheme.h"
 #include "scheme/GameSchemeHandler.h"
 #include "webhost/GameShellHost.h"
@@ -59,8 +61,13 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
     auto access = host.webFolder ? ServedFile::Access::Read : ServedFile::Access::Map;
     auto handler =
         std::make_shared<GameSchemeHandler>(*web, platform.contentTypeRegistry(), access);
+    handler->setContentSecurityPolicy(
+        ContentSecurityPolicy::forOrigins(bundle.infoDictionary().origins()));
     configuration.urlSchemeHandlers.emplace_back(std::string(GameScheme::name), handler);
     configuration.usesPersistentDefaultDataStore = true;
+    if (host.webFolder) {
+        configuration.dataStoreSubfolder = ApplicationFolder::developerStoreName;
+    }
     configuration.mediaRequiresUserAction = false;
     configuration.developerExtras = host.inspector;
     shell->rendering_ =
@@ -122,6 +129,22 @@ void GameShell::dispatch(const std::string& name, const json& args, DispatchComp
             completion(PageCall::integerValue(result));
         }
     });
+}
+
+bool GameShell::mayReadMessage(std::size_t bytes) {
+    bool wasSettled = messageBudget_.inFlight() == 0;
+    if (!messageBudget_.admit(bytes)) {
+        return false;
+    }
+    if (wasSettled && messageBudget_.inFlight() > 0) {
+        std::weak_ptr<GameShell> weak = weak_from_this();
+        platform_.mainQueue().whenIdle([weak] {
+            if (auto self = weak.lock()) {
+                self->messageBudget_.settle();
+            }
+        });
+    }
+    return true;
 }
 
 void GameShell::handleMessage(const platform::ScriptMessage& message,
@@ -192,12 +215,16 @@ platform::NavigationPolicy GameShell::decidePolicyForNavigationAction(
 
 void GameShell::didFinishNavigation() {
     webView_->setHidden(false);
-    if (loaded_) {
+    if (!loaded_) {
+        loaded_ = true;
+        if (onLoad_) {
+            onLoad_();
+        }
         return;
     }
-    loaded_ = true;
-    if (onLoad_) {
-        onLoad_();
+    // A copy runs: the callable may replace itself.
+    if (auto onNavigation = onNavigation_) {
+        onNavigation();
     }
 }
 
@@ -243,7 +270,8 @@ void GameShell::createWebView(const platform::NavigationAction& action) {
 void GameShell::openOutside(const platform::NavigationAction& action) {
     // A page's own script may click links or open windows as often as it likes; only the
     // player's gesture hands an address to the desktop, and each gesture only one.
-    if (action.gesture == 0 || action.gesture <= lastGestureOut_) {
+    if (action.gesture == 0 || action.gesture <= lastGestureOut_ ||
+        platform_.mainQueue().now() - action.gestureTime > gestureLifetime) {
         return;
     }
     if (action.url && NavigationRules::mayOpenOutside(NavigationRules::scheme(*action.url))) {
@@ -263,7 +291,7 @@ void GameShell::showDialog(const platform::Alert& alert, platform::AlertCompleti
 void GameShell::runJavaScriptAlertPanel(const std::string& message,
                                         std::function<void()> completion) {
     platform::Alert alert;
-    alert.messageText = message;
+    alert.messageText = text::truncateCharacters(message, maxDialogCharacters);
     alert.buttons = {{"OK", std::nullopt, false}};
     showDialog(alert, [completion = std::move(completion)](auto) { completion(); });
 }
@@ -271,7 +299,7 @@ void GameShell::runJavaScriptAlertPanel(const std::string& message,
 void GameShell::runJavaScriptConfirmPanel(const std::string& message,
                                           std::function<void(bool)> completion) {
     platform::Alert alert;
-    alert.messageText = message;
+    alert.messageText = text::truncateCharacters(message, maxDialogCharacters);
     alert.buttons = {{"OK", std::nullopt, false}, {"Cancel", std::nullopt, false}};
     // OK is the first button.
     showDialog(alert, [completion = std::move(completion)](platform::AlertResponse response) {
@@ -285,6 +313,12 @@ bool GameShell::decidePermissionRequest(const platform::PermissionRequest& reque
     }
     Diagnostics::print("refused the page's request for " + text::oneLine(request.name));
     return false;
+}
+
+bool GameShell::mayShowTextInputPanel(const std::string& message) {
+    // The platform's own prompt shows the page's text as it stands, so a text too long for a
+    // dialog is no question the player is asked.
+    return text::truncateCharacters(message, maxDialogCharacters).size() == message.size();
 }
 
 }  // namespace qm

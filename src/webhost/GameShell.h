@@ -11,6 +11,7 @@
 #include "common/Result.h"
 #include "platform/Alerts.h"
 #include "platform/WebView.h"
+#include "webhost/MessageBudget.h"
 #include "webhost/ReloadBackOff.h"
 #include "webhost/RenderingChoice.h"
 
@@ -53,12 +54,21 @@ class GameShell final : public platform::NavigationDelegate,
     const std::shared_ptr<platform::WebView>& webView() const { return webView_; }
     void setHost(std::weak_ptr<GameShellHost> host) { host_ = std::move(host); }
     void setOnLoad(std::function<void()> onLoad) { onLoad_ = std::move(onLoad); }
+    // Runs at every finished navigation after the first: the page before it is gone, and
+    // whatever it was asked may never be answered.
+    void setOnNavigation(std::function<void()> onNavigation) {
+        onNavigation_ = std::move(onNavigation);
+    }
     bool loaded() const { return loaded_; }
     bool logPage() const { return logPage_; }
 
     // Calls window.__shell.dispatch(name, args) in the page. `args` is a JSON array.
     void dispatch(const std::string& name, const nlohmann::json& args,
                   DispatchCompletion completion = {});
+
+    // Whether to read a page message whose text has `bytes` bytes of UTF-8: not beyond the
+    // longest message, nor beyond the budget of messages read close together.
+    bool mayReadMessage(std::size_t bytes);
 
     // One page message; `reply` is called exactly once before this returns.
     void handleMessage(const platform::ScriptMessage& message, const platform::ScriptReply& reply);
@@ -83,6 +93,16 @@ class GameShell final : public platform::NavigationDelegate,
     void runJavaScriptConfirmPanel(const std::string& message,
                                    std::function<void(bool)> completion) override;
     bool decidePermissionRequest(const platform::PermissionRequest& request) override;
+    bool mayShowTextInputPanel(const std::string& message) override;
+
+    // The most characters of a page's dialog text that are shown; the rest becomes "…". The
+    // toolkit lays out the whole text of a dialog, and ten million characters hold the
+    // program for minutes and take hundreds of megabytes.
+    static constexpr std::size_t maxDialogCharacters = 4000;
+
+    // How long after the player's press a navigation may still go outside: WebKit hands a
+    // gesture on to timers and promises, but a page must not keep one for later.
+    static constexpr double gestureLifetime = 1.0;
 
     GameShell(platform::Platform& platform, bool logPage);  // use create()
 
@@ -97,10 +117,12 @@ class GameShell final : public platform::NavigationDelegate,
     // Speaks for the page where a screen reader can't read it; null where it can, or none listens.
     std::shared_ptr<PageSpeech> speech_;
     std::function<void()> onLoad_;
+    std::function<void()> onNavigation_;
     RenderingChoice rendering_{"", false};
     bool loaded_ = false;
     bool terminating_ = false;
     ReloadBackOff reloadBackOff_;
+    MessageBudget messageBudget_;
     // The last gesture that handed an address outside.
     std::uint64_t lastGestureOut_ = 0;
     const bool logPage_;

@@ -4,6 +4,11 @@
 
 namespace qm {
 
+bool WeakHandler::mayReadMessage(std::size_t bytes) {
+    auto shell = shell_.lock();
+    return shell && shell->mayReadMessage(bytes);
+}
+
 void WeakHandler::didReceiveScriptMessage(const platform::ScriptMessage& message,
                                           platform::ScriptReply reply) {
     auto shell = shell_.lock();

@@ -31,6 +31,15 @@ class AutomationRun(AppTestCase):
         self.assertNotIn("shell: forged", [line for line in lines if line != errors[0]])
         self.assertEqual(lines[-1], "shell: quitting")
 
+    def test_a_navigation_during_the_script_is_one_error_line_not_a_hang(self):
+        # The script's page is gone with the navigation, and its answer with it.
+        lines = self.automation("location.reload(); await new Promise(() => {})",
+                                ShellSnapshot=os.path.join(self.app.root, "shot.png"))
+        self.assertEqual(shell_lines(lines)[1:], [
+            "shell: eval error the page navigated before the script answered",
+            "shell: snapshot " + os.path.join(self.app.root, "shot.png"),
+            "shell: quitting"])
+
     def test_script_file_replaces_script(self):
         script = os.path.join(self.app.root, "script.js")
         with open(script, "w") as target:

@@ -1,6 +1,7 @@
 """The page bridge, navigation, dialogs and recovery, in the real web view."""
 
 import os
+import re
 import signal
 import stat
 import subprocess
@@ -8,8 +9,9 @@ import textwrap
 import time
 import unittest
 
-from harness import (AppTestCase, display, eval_value, press, shell_lines,  # noqa: F401
-                     tearDownModule, wait_until, web_processes, window_geometry, x11_windows)
+from harness import (AppTestCase, SessionBus, display, eval_value, press, scaled,  # noqa: F401
+                     shell_lines, tearDownModule, wait_until, web_processes, window_geometry,
+                     x11_windows)
 
 POST = """
 const post = (message) => window.webkit.messageHandlers.shell.postMessage(
@@ -119,6 +121,43 @@ const timer = setInterval(() => {
 """
 
 
+SHELL_CALLS_PAGE = """<!doctype html><title>shell calls</title>
+<style>
+  body { margin: 0 }
+  #player { position: fixed; left: 0; top: 0; width: 100%; height: 30%; background: #8c8 }
+  #blank { position: fixed; left: 0; bottom: 0; width: 100%; height: 50% }
+</style>
+<a id="player" href="https://example.org/from-player">play</a>
+<p id="blank">Blank text, where a click starts nothing.</p>
+<script>
+// Every call of the shell tries to push an address out, as a hostile page would.
+__shell.on('check-game-active', () => {
+  window.open('https://example.org/from-quit');
+  __shell.log('asked to quit');
+  __shell.post('game-active-response', true);
+});
+__shell.on('menu-command', (command) => {
+  window.open('https://example.org/from-menu-' + command[0]);
+  __shell.log('menu ' + command[0]);
+});
+__shell.log('ready');
+</script>
+"""
+
+
+def menu_action(bus, label):
+    """The name of the application action behind the menu bar's item with this label."""
+    listing = subprocess.run(
+        ["gdbus", "call", "--session", "--dest", "app.quillmere.Quillmere", "--object-path",
+         "/app/quillmere/Quillmere/menus/menubar", "--method", "org.gtk.Menus.Start",
+         "[%s]" % ",".join(str(group) for group in range(32))],
+        env={**os.environ, **bus.environment}, capture_output=True, text=True, check=True).stdout
+    found = re.search(r"'action': <'app\.([\w-]+)'>[^{}]*'label': <'%s'>" % re.escape(label),
+                      listing)
+    assert found, listing
+    return found.group(1)
+
+
 def click(x, y):
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"],
                    env={**os.environ, "DISPLAY": display().name}, check=True)
@@ -183,6 +222,39 @@ class OutsideLinks(AppTestCase):
                                   "mailto:someone@example.org?subject=hi&body=from%20the%20page"])
         self.assertTrue(running.alive())
 
+    def test_the_shells_own_calls_after_a_press_open_nothing(self):
+        # WebKit counts every script the shell runs as a gesture: a quit check, a menu command,
+        # and one activated over the session bus by another program.
+        self.app.write_web("index.html", SHELL_CALLS_PAGE)
+        bus = SessionBus()
+        self.addCleanup(bus.close)
+        running = self.app.start({}, env=bus.environment)
+        self.addCleanup(running.kill)
+        running.wait_for_line(lambda line: line == "page: ready")
+        window = x11_windows(running.pid)[0]
+        x, y, width, height = window_geometry(window)
+        blank = (x + width // 2, y + height * 3 // 4)
+
+        click(x + width // 2, y + height // 10)
+        self.assertEqual(wait_until(self.opened_addresses), ["https://example.org/from-player"])
+
+        def after_a_press(call, line):
+            before = len(running.lines())
+            click(*blank)
+            call()
+            running.wait_for_line(lambda text: text == line, after=before)
+
+        after_a_press(lambda: press(window, "ctrl+n"), "page: menu new-game")
+        new_game = menu_action(bus, "New Game")
+        after_a_press(lambda: subprocess.run(
+            ["gdbus", "call", "--session", "--dest", "app.quillmere.Quillmere", "--object-path",
+             "/app/quillmere/Quillmere", "--method", "org.gtk.Actions.Activate", new_game, "[]",
+             "{}"], env={**os.environ, **bus.environment}, capture_output=True, check=True),
+                      "page: menu new-game")
+        after_a_press(lambda: running.signal(signal.SIGTERM), "page: asked to quit")
+        time.sleep(scaled(1.5))
+        self.assertEqual(self.opened_addresses(), ["https://example.org/from-player"])
+
     def test_script_clicks_leave_the_page_where_it_is(self):
         # An evaluated script counts as a gesture for WebKit, yet is no player's.
         lines = self.automation("""
@@ -240,6 +312,26 @@ class Dialogs(AppTestCase):
                 wait_until(lambda: len(x11_windows(running.pid)) == 1)
             line = running.wait_for_line(lambda line: line.startswith("shell: eval"))
             self.assertEqual(line, "shell: eval true")
+        finally:
+            running.kill()
+
+    def test_a_huge_dialog_text_is_cut_and_a_quit_still_ends_the_program(self):
+        # Ten million characters once held the program for minutes, past a SIGTERM.
+        lines = self.automation("return prompt('p'.repeat(10000000))")
+        # The platform's own prompt can't be cut: one too long to show is answered as cancelled.
+        self.assertEqual(eval_value(lines), None)
+
+        self.app.write_web("index.html", """<!doctype html><title>alert</title><script>
+            addEventListener('load', () => setTimeout(() => {
+                __shell.log('alerting'); alert('a'.repeat(10000000)); }, 0));
+            </script>""")
+        running = self.app.start({})
+        try:
+            running.wait_for_line(lambda line: line == "page: alerting")
+            self.assertTrue(wait_until(lambda: len(x11_windows(running.pid)) == 2),
+                            "no dialog appeared")
+            running.signal(signal.SIGTERM)
+            self.assertEqual(running.wait(timeout=20), 0)
         finally:
             running.kill()
 

@@ -120,6 +120,25 @@ class SnapshotFaults(AppTestCase):
                 untouched()
                 self.assertEqual(listing(folder), before)
 
+    def test_a_refused_snapshot_names_its_reason(self):
+        # A chain of links, the second another user's in a folder like /tmp.
+        if os.geteuid() != 0:
+            self.skipTest("making another user's link needs root")
+        folder = self.scratch("shared")
+        os.chmod(folder, 0o1777)
+        other = os.path.join(self.app.root, "other.png")
+        with open(other, "w") as target:
+            target.write("another user's file")
+        os.symlink(os.path.join(folder, "hop"), os.path.join(folder, "shot.png"))
+        os.symlink(other, os.path.join(folder, "hop"))
+        os.lchown(os.path.join(folder, "hop"), 4242, 4242)
+        lines = snapshot_in(self, folder, "shot.png")
+        path = os.path.join(folder, "shot.png")
+        self.assertIn("shell: snapshot error couldn't write %s: the link hop on its way is "
+                      "another user's, in a folder everyone may write to" % path, lines)
+        with open(other) as target:
+            self.assertEqual(target.read(), "another user's file")
+
     def test_an_existing_file_is_replaced_whole(self):
         folder = self.scratch("existing")
         old_bytes = b"old picture " * 100000  # longer than the new one

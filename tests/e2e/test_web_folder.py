@@ -124,6 +124,26 @@ class WebFolder(AppTestCase):
         time.sleep(scaled(1.5))
         self.assertEqual(self.loads(running), count, running.lines())
 
+    def test_a_developer_run_keeps_its_storage_apart_from_the_installed_game(self):
+        def storage(script, arguments=()):
+            code, lines, stderr = self.app.run(
+                {"ShellDelay": "0", "ShellQuit": "yes", "ShellEval": script}, arguments=arguments)
+            self.assertEqual(code, 0, stderr)
+            return eval_value(lines)
+
+        developer = ["--web-folder", self.folder]
+        storage("localStorage.setItem('player', 'installed'); return 1")
+        self.assertEqual(storage("localStorage.setItem('developer', 'dev');"
+                                 "return [localStorage.getItem('player'),"
+                                 " localStorage.getItem('developer')]", developer), [None, "dev"])
+        self.assertEqual(storage("return [localStorage.getItem('player'),"
+                                 " localStorage.getItem('developer')]"), ["installed", None])
+        # The developer's run keeps it again, in its own folders under the game's.
+        self.assertEqual(storage("return localStorage.getItem('developer')", developer), "dev")
+        for base in ("data", "cache"):
+            self.assertTrue(os.path.isdir(os.path.join(self.app.home, base, "quillmere",
+                                                       "web-folder")), base)
+
     def test_the_folder_is_served_under_the_same_rules(self):
         requests = {
             "inside.txt": (200, "inside"),

@@ -172,6 +172,16 @@ class GameFolder(unittest.TestCase):
              "info.json", '"WebGPU", which is none of'),
             ("threads as a number", info(Engine={"Threads": 1}), "info.json",
              "must be true or false"),
+            ("origins that are no list", info(Origins="https://api.example.com"), "info.json",
+             '"Origins" must be a list of texts'),
+            ("an origin with a path", info(Origins=["https://api.example.com/v1"]), "info.json",
+             "no path and no wildcard"),
+            ("an origin with a wildcard", info(Origins=["https://*.example.com"]), "info.json",
+             "no path and no wildcard"),
+            ("an origin that adds a directive", info(Origins=["http://a; script-src *"]),
+             "info.json", "no path and no wildcard"),
+            ("an origin with no port number", info(Origins=["http://127.0.0.1:99999"]),
+             "info.json", "from 1 to 65535"),
         ]
         for name, breaks, file, rule in cases:
             with self.subTest(name):

@@ -17,12 +17,18 @@ void GLibMainQueue::asyncAfter(double seconds, std::function<void()> work) {
     schedule(std::chrono::milliseconds(static_cast<std::int64_t>(milliseconds)), std::move(work));
 }
 
+void GLibMainQueue::whenIdle(std::function<void()> work) {
+    // Below every source of GTK's and WebKit's, the web process's messages among them.
+    schedule(std::chrono::milliseconds(0), std::move(work), G_PRIORITY_LOW);
+}
+
 double GLibMainQueue::now() const {
     // GLib's timeout sources run on the monotonic clock.
     return static_cast<double>(g_get_monotonic_time()) / G_USEC_PER_SEC;
 }
 
-void GLibMainQueue::schedule(std::chrono::milliseconds delay, std::function<void()> work) {
+void GLibMainQueue::schedule(std::chrono::milliseconds delay, std::function<void()> work,
+                             int priority) {
     auto run = [](gpointer data) -> gboolean {
         (*static_cast<std::function<void()>*>(data))();
         return G_SOURCE_REMOVE;
@@ -30,7 +36,7 @@ void GLibMainQueue::schedule(std::chrono::milliseconds delay, std::function<void
     auto release = [](gpointer data) { delete static_cast<std::function<void()>*>(data); };
     auto* held = new std::function<void()>(std::move(work));
     if (delay.count() <= 0) {
-        g_idle_add_full(G_PRIORITY_DEFAULT, run, held, release);
+        g_idle_add_full(priority == 0 ? G_PRIORITY_DEFAULT : priority, run, held, release);
         return;
     }
     auto milliseconds = static_cast<guint>(std::min<std::int64_t>(delay.count(), G_MAXUINT));

@@ -13,11 +13,14 @@ class GLibMainQueue final : public platform::MainQueue {
   public:
     void async(std::function<void()> work) override;
     void asyncAfter(double seconds, std::function<void()> work) override;
+    void whenIdle(std::function<void()> work) override;
     double now() const override;
 
   private:
-    // Runs `work` once on the main loop after `delay` (zero: as soon as it is idle).
-    static void schedule(std::chrono::milliseconds delay, std::function<void()> work);
+    // Runs `work` once on the main loop after `delay` (zero: as soon as it is idle), at the
+    // source priority `priority` when it is idle.
+    static void schedule(std::chrono::milliseconds delay, std::function<void()> work,
+                         int priority = 0);
 };
 
 }  // namespace qm::gtk

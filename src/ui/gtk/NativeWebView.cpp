@@ -69,19 +69,20 @@ void enableFeatures(WebKitSettings* settings, std::span<const char* const> ident
     }
 }
 
-std::string userFolder(const char* base) {
-    GFree<char> path(
-        g_build_filename(base, std::string(ApplicationFolder::userFolderName()).c_str(), nullptr));
+std::string userFolder(const char* base, const std::string& subfolder) {
+    GFree<char> path(g_build_filename(base,
+                                      std::string(ApplicationFolder::userFolderName()).c_str(),
+                                      subfolder.c_str(), nullptr));
     return path.get();
 }
 
 // The persistent store of localStorage, IndexedDB and the cache, in the user's XDG folders.
-WebKitNetworkSession* makeSession(bool persistent) {
+WebKitNetworkSession* makeSession(bool persistent, const std::string& subfolder) {
     if (!persistent) {
         return webkit_network_session_new_ephemeral();
     }
-    std::string data = userFolder(g_get_user_data_dir());
-    std::string cache = userFolder(g_get_user_cache_dir());
+    std::string data = userFolder(g_get_user_data_dir(), subfolder);
+    std::string cache = userFolder(g_get_user_cache_dir(), subfolder);
     return webkit_network_session_new(data.c_str(), cache.c_str());
 }
 
@@ -101,25 +102,6 @@ class PngImage final : public platform::Image {
   private:
     GObjectRef<GdkTexture> texture_;
 };
-
-platform::NavigationAction actionOf(WebKitNavigationAction* action,
-                                    platform::NavigationAction::Target target,
-                                    std::uint64_t presses) {
-    platform::NavigationAction result;
-    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
-    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-    if (uri != nullptr && *uri != '\0') {
-        result.url = uri;
-    }
-    result.target = target;
-    // WebKit's word alone is not enough: it also counts a script the shell evaluates as a
-    // gesture, so it names one only when the player has pressed something in the view. A
-    // script's own click on a link reads as "link clicked" too, and is no gesture at all.
-    if (webkit_navigation_action_is_user_gesture(action)) {
-        result.gesture = presses;
-    }
-    return result;
-}
 
 // A completion handed through GIO's asynchronous calls as their user data. GIO always calls
 // back, also when a call fails or is cancelled, and the callback takes it over from there.
@@ -152,6 +134,31 @@ bool surelyLongerThan(JSCValue* string, std::size_t bytes) {
     auto length = GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(string, "length"));
     return length && jsc_value_is_number(length.get()) &&
            jsc_value_to_double(length.get()) > static_cast<double>(bytes);
+}
+
+// The size of a script string in UTF-8, counted by the script engine over the string as it
+// stands, without a copy of it: two units of a surrogate pair make four bytes. Absent when it
+// can't be counted.
+std::optional<std::size_t> utf8Size(JSCValue* string) {
+    static constexpr char counter[] =
+        "(s) => { let n = s.length; for (let i = 0; i < s.length; ++i) {"
+        " const c = s.charCodeAt(i); if (c >= 0x80) n += c >= 0x800 && (c < 0xd800 || c > 0xdfff)"
+        " ? 2 : 1; } return n; }";
+    JSCContext* context = jsc_value_get_context(string);
+    auto count = GObjectRef<JSCValue>::adopt(jsc_context_evaluate(context, counter, -1));
+    std::optional<std::size_t> size;
+    if (count && jsc_value_is_function(count.get())) {
+        auto counted = GObjectRef<JSCValue>::adopt(
+            jsc_value_function_call(count.get(), JSC_TYPE_VALUE, string, G_TYPE_NONE));
+        if (counted && jsc_value_is_number(counted.get())) {
+            double bytes = jsc_value_to_double(counted.get());
+            if (bytes >= 0) {
+                size = static_cast<std::size_t>(bytes);
+            }
+        }
+    }
+    jsc_context_clear_exception(context);
+    return size;
 }
 
 // The page's promise for a message it posted. Answered once by the core's reply; a reply that
@@ -223,8 +230,8 @@ NativeWebView::NativeWebView(const platform::WebViewConfiguration& configuration
     for (const auto& [scheme, handler] : configuration.urlSchemeHandlers) {
         SchemeTaskAdapter::registerScheme(context.get(), scheme, handler);
     }
-    session_ = GObjectRef<WebKitNetworkSession>::adopt(
-        makeSession(configuration.usesPersistentDefaultDataStore));
+    session_ = GObjectRef<WebKitNetworkSession>::adopt(makeSession(
+        configuration.usesPersistentDefaultDataStore, configuration.dataStoreSubfolder));
     contentManager_ =
         GObjectRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
     for (const platform::UserScript& script : configuration.userScripts) {
@@ -328,10 +335,18 @@ void NativeWebView::connectSignals() {
         [weak](GtkEventControllerLegacy*, GdkEvent* event) {
             GdkEventType type = gdk_event_get_event_type(event);
             auto self = weak.lock();
-            if (self &&
-                (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN)) {
+            if (!self) {
+                return FALSE;
+            }
+            if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN) {
                 ++self->presses_;
                 self->lastPress_ = g_get_monotonic_time();
+                self->pressSpent_ = false;
+                self->pressTime_ = GLibMainQueue{}.now();
+            } else if (type == GDK_BUTTON_RELEASE || type == GDK_KEY_RELEASE ||
+                       type == GDK_TOUCH_END) {
+                // A click acts when the button comes up, however long it was held.
+                self->pressTime_ = GLibMainQueue{}.now();
             }
             return FALSE;
         }));
@@ -388,13 +403,19 @@ void NativeWebView::addScriptMessageHandlerWithReply(
             [weak](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply) {
                 platform::ScriptMessage message;
                 GFree<char> text;
-                if (value != nullptr && jsc_value_is_string(value) &&
+                auto receiver = weak.lock();
+                // The text is copied only once the core has agreed to read it: a copy of a
+                // message it refuses would cost up to three times the text's length for nothing.
+                if (receiver && value != nullptr && jsc_value_is_string(value) &&
                     !surelyLongerThan(value, platform::ScriptMessage::maxBodyBytes)) {
-                    text = GFree<char>(jsc_value_to_string(value));
-                    message.bodyText = std::string_view(text.get());
+                    std::optional<std::size_t> size = utf8Size(value);
+                    if (size && receiver->mayReadMessage(*size)) {
+                        text = GFree<char>(jsc_value_to_string(value));
+                        message.bodyText = std::string_view(text.get());
+                    }
                 }
                 auto answer = replyTo(reply, jsc_value_get_context(value));
-                if (auto receiver = weak.lock()) {
+                if (receiver) {
                     receiver->didReceiveScriptMessage(message, std::move(answer));
                 }
                 return TRUE;
@@ -477,6 +498,7 @@ platform::ScriptResult NativeWebView::resultOf(JSCValue* value, GError* error) {
 
 void NativeWebView::evaluateJavaScript(const std::string& script,
                                        platform::ScriptCompletion completion) {
+    pressSpent_ = true;
     webkit_web_view_evaluate_javascript(
         view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -487,6 +509,7 @@ void NativeWebView::evaluateJavaScript(const std::string& script,
 
 void NativeWebView::callAsyncJavaScript(const std::string& functionBody,
                                         platform::ScriptCompletion completion) {
+    pressSpent_ = true;
     webkit_web_view_call_async_javascript_function(
         view_.get(), functionBody.c_str(), static_cast<gssize>(functionBody.size()), nullptr,
         nullptr, nullptr, nullptr,
@@ -580,6 +603,26 @@ void NativeWebView::leaveDocumentFullScreen() {
                                         nullptr);
 }
 
+platform::NavigationAction NativeWebView::actionOf(
+    WebKitNavigationAction* action, platform::NavigationAction::Target target) const {
+    platform::NavigationAction result;
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    if (uri != nullptr && *uri != '\0') {
+        result.url = uri;
+    }
+    result.target = target;
+    // WebKit's word alone is not enough: it also counts a script the shell evaluates as a
+    // gesture, so it names one only when the player has pressed something in the view and the
+    // shell has run nothing in the page since. A script's own click on a link reads as "link
+    // clicked" too, and is no gesture at all.
+    if (webkit_navigation_action_is_user_gesture(action) && !pressSpent_) {
+        result.gesture = presses_;
+        result.gestureTime = pressTime_;
+    }
+    return result;
+}
+
 gboolean NativeWebView::onDecidePolicy(WebKitPolicyDecision* decision,
                                        WebKitPolicyDecisionType type) {
     using Target = platform::NavigationAction::Target;
@@ -596,7 +639,7 @@ gboolean NativeWebView::onDecidePolicy(WebKitPolicyDecision* decision,
     // WebKitGTK does not say which frame a navigation is for.
     Target target = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? Target::NewWindow
                                                                           : Target::UnknownFrame;
-    if (delegate->decidePolicyForNavigationAction(actionOf(action, target, presses_)) ==
+    if (delegate->decidePolicyForNavigationAction(actionOf(action, target)) ==
         platform::NavigationPolicy::Allow) {
         webkit_policy_decision_use(decision);
     } else {
@@ -632,8 +675,7 @@ void NativeWebView::onWebProcessTerminated(WebKitWebProcessTerminationReason rea
 
 GtkWidget* NativeWebView::onCreate(WebKitNavigationAction* action) {
     if (auto delegate = uiDelegate_.lock()) {
-        delegate->createWebView(
-            actionOf(action, platform::NavigationAction::Target::NewWindow, presses_));
+        delegate->createWebView(actionOf(action, platform::NavigationAction::Target::NewWindow));
     }
     return nullptr;  // never a second window or web view
 }
@@ -641,7 +683,18 @@ GtkWidget* NativeWebView::onCreate(WebKitNavigationAction* action) {
 gboolean NativeWebView::onScriptDialog(WebKitScriptDialog* dialog) {
     auto delegate = uiDelegate_.lock();
     WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
-    if (!delegate || (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM)) {
+    if (!delegate) {
+        return FALSE;
+    }
+    if (type == WEBKIT_SCRIPT_DIALOG_PROMPT &&
+        !delegate->mayShowTextInputPanel(webkit_script_dialog_get_message(dialog))) {
+        // Answered as cancelled (the page gets null), once the signal is over: WebKit still
+        // uses the dialog when the handler returns.
+        auto held = ScriptDialogRef::retain(dialog);
+        GLibMainQueue{}.asyncAfter(0, [held] { webkit_script_dialog_close(held.get()); });
+        return TRUE;
+    }
+    if (type != WEBKIT_SCRIPT_DIALOG_ALERT && type != WEBKIT_SCRIPT_DIALOG_CONFIRM) {
         return FALSE;  // prompts and the like keep WebKit's own handling
     }
     std::string message = webkit_script_dialog_get_message(dialog);

@@ -60,6 +60,10 @@ class NativeWebView final : public platform::WebView,
   private:
     explicit NativeWebView(const platform::WebViewConfiguration& configuration);
     void connectSignals();
+    // The gesture a navigation WebKit calls one may carry: the player's last press, unless a
+    // script of the shell ran after it.
+    platform::NavigationAction actionOf(WebKitNavigationAction* action,
+                                        platform::NavigationAction::Target target) const;
 
     gboolean onDecidePolicy(WebKitPolicyDecision* decision, WebKitPolicyDecisionType type);
     void onLoadChanged(WebKitLoadEvent event);
@@ -85,6 +89,11 @@ class NativeWebView final : public platform::WebView,
     std::uint64_t presses_ = 0;
     // When the last one came, on GLib's monotonic clock (microseconds).
     std::optional<gint64> lastPress_;
+    // When the last press, or its release, came (the main queue's clock).
+    double pressTime_ = 0;
+    // Whether the shell has run a script in the page since the last press: WebKit counts each
+    // one as a gesture, so the press no longer tells what the player did.
+    bool pressSpent_ = false;
     // Each load request starts a new wait for its answer; an older wait finds a newer number.
     std::uint64_t loadRequests_ = 0;
 };

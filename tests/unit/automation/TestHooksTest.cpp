@@ -178,5 +178,48 @@ TEST_F(Automation, WithoutAnAddressTheLoadedLineSaysSo) {
     EXPECT_EQ(app->platform.fakeQueue.delays, std::vector<double>{3.0});
 }
 
+TEST_F(Automation, AnUnansweredScriptEndsInOneErrorLineAndTheRunGoesOn) {
+    const std::vector<std::string> expected = {"shell: loaded game://app/index.html",
+                                               "shell: eval error no answer within 60 seconds",
+                                               "shell: quitting"};
+    const std::vector<std::string> navigated = {
+        "shell: loaded game://app/index.html",
+        "shell: eval error the page navigated before the script answered", "shell: quitting"};
+    struct Case {
+        bool navigate;
+        std::vector<std::string> lines;
+    };
+    for (const Case& c : {Case{false, expected}, Case{true, navigated}}) {
+        auto app = run({{"ShellEval", "await new Promise(() => {})"},
+                        {"ShellQuit", "yes"},
+                        {"ShellDelay", "0"}});
+        auto& queue = app->platform.fakeQueue;
+        queue.advance(0);
+        ASSERT_EQ(app->webView().asyncCalls.size(), 1u);
+        if (c.navigate) {
+            app->delegate->shell()->didFinishNavigation();
+        } else {
+            queue.advance(TestHooks::evalTimeLimit - 1);
+            EXPECT_EQ(app->platform.fakeOutput.lines.size(), 1u);
+            queue.advance(1);
+        }
+        // A late answer, a later navigation or the time running out too print nothing more.
+        app->webView().asyncCalls[0].completion(ScriptResult::value("1", "1"));
+        app->delegate->shell()->didFinishNavigation();
+        queue.advance(TestHooks::evalTimeLimit);
+        EXPECT_EQ(app->platform.fakeOutput.lines, c.lines);
+        EXPECT_TRUE(app->platform.fakeApplication.terminated);
+    }
+}
+
+TEST_F(Automation, WithoutQuitTheScriptMayTakeAsLongAsItLikes) {
+    auto app = run({{"ShellEval", "return 1"}, {"ShellDelay", "0"}});
+    app->platform.fakeQueue.advance(0);
+    app->platform.fakeQueue.advance(10 * TestHooks::evalTimeLimit);
+    app->webView().asyncCalls.at(0).completion(ScriptResult::value("1", "1"));
+    EXPECT_EQ(app->platform.fakeOutput.lines,
+              (std::vector<std::string>{"shell: loaded game://app/index.html", "shell: eval 1"}));
+}
+
 }  // namespace
 }  // namespace qm

@@ -1,13 +1,19 @@
 #include "common/AtomicFile.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +119,114 @@ TEST(AtomicFile, InASharedStickyFolderOnlyTheKernelsLinksAreFollowed) {
     ::chmod(shared.c_str(), 0777);
     EXPECT_TRUE(AtomicFile::write(shared + "/shot.png", "again"));
     EXPECT_EQ(contents(mine), "again");
+}
+
+// Runs `work` in a child process as the unprivileged user `uid` (as setpriv --reuid --regid
+// --clear-groups would), where the kernel's permission checks hold; gives its exit status, or
+// -1 when it could not become that user.
+template <typename Work>
+int asUser(uid_t uid, Work work) {
+    pid_t child = ::fork();
+    if (child == 0) {
+        bool became = ::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 &&
+                      ::setresuid(uid, uid, uid) == 0;
+        ::_exit(became ? work() : 100);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == 100) {
+        return -1;
+    }
+    return WEXITSTATUS(status);
+}
+
+// Links and folders that another user sets up in a shared folder like /tmp, for the player
+// (an unprivileged user) to save a snapshot through.
+struct TwoUsers : ::testing::Test {
+    static constexpr uid_t player = 4243;
+    static constexpr uid_t other = 4242;
+    ScratchFolder scratch;
+    std::string shared = scratch / "tmp";
+    std::string others = scratch / "other";  // the other user's folder, open to everyone
+    std::string players = scratch / "player";
+
+    void SetUp() override {
+        if (::geteuid() != 0) {
+            GTEST_SKIP() << "acting as two users needs root";
+        }
+        ::chmod(scratch.path().c_str(), 0755);
+        for (const auto& [folder, owner, mode] : {std::tuple{shared, uid_t{0}, 01777},
+                                                  {others, other, 0777},
+                                                  {players, player, 0755}}) {
+            fs::create_directory(folder);
+            ASSERT_EQ(::chown(folder.c_str(), owner, owner), 0);
+            ASSERT_EQ(::chmod(folder.c_str(), static_cast<mode_t>(mode)), 0);
+        }
+    }
+    std::string file(const std::string& path, const std::string& bytes, uid_t owner) {
+        std::ofstream(path, std::ios::binary) << bytes;
+        EXPECT_EQ(::chown(path.c_str(), owner, owner), 0);
+        return path;
+    }
+    void link(const std::string& target, const std::string& path, uid_t owner) {
+        fs::create_symlink(target, path);
+        EXPECT_EQ(::lchown(path.c_str(), owner, owner), 0);
+    }
+    enum Outcome { Written = 0, Failed = 1, Refused = 2 };
+    // The player's write: written, refused for a link, or failed otherwise.
+    int write(const std::string& path) {
+        return asUser(player, [&] {
+            bool refused = false;
+            if (AtomicFile::write(path, "new", 0666, &refused)) {
+                return Written;
+            }
+            return refused ? Refused : Failed;
+        });
+    }
+};
+
+TEST_F(TwoUsers, NoLinkOfAnotherUsersOnTheWayChoosesTheFile) {
+    std::string target = file(others + "/target.png", "the other user's", other);
+    // The player's own link, then the other user's: the kernel follows neither the second
+    // link nor, here, a linked folder of the other user's.
+    link(shared + "/hop", shared + "/shot.png", player);
+    link(target, shared + "/hop", other);
+    link(others, shared + "/linked", other);
+    for (const std::string& path : {shared + "/shot.png", shared + "/linked/shot.png"}) {
+        EXPECT_EQ(write(path), Refused) << path;
+    }
+    EXPECT_EQ(contents(target), "the other user's");
+    EXPECT_EQ(entries(others), 1u);
+    // The player's own linked folder, and a link of the folder owner's, are followed.
+    link(players, shared + "/mine", player);
+    EXPECT_EQ(write(shared + "/mine/shot.png"), Written);
+    EXPECT_EQ(contents(players + "/shot.png"), "new");
+}
+
+TEST_F(TwoUsers, NoRaceLetsAnotherUserSwapTheFile) {
+    // The other user swaps the path between a plain file and a link to the player's own file,
+    // as fast as it can, while the player saves again and again.
+    std::string precious = file(players + "/precious.png", "the player's own", player);
+    file(shared + "/shot.png", "plain", other);
+    link(precious, shared + "/swap", other);
+    pid_t swapper = ::fork();
+    if (swapper == 0) {
+        for (;;) {
+            ::renameat2(AT_FDCWD, (shared + "/shot.png").c_str(), AT_FDCWD,
+                        (shared + "/swap").c_str(), RENAME_EXCHANGE);
+        }
+    }
+    int saves = asUser(player, [&] {
+        for (int i = 0; i < 2000; ++i) {
+            AtomicFile::write(shared + "/shot.png", "new", 0666);
+        }
+        return 0;
+    });
+    ::kill(swapper, SIGKILL);
+    ::waitpid(swapper, nullptr, 0);
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(contents(precious), "the player's own");
+    EXPECT_EQ(entries(players), 1u);
 }
 
 TEST(AtomicFile, AFailedWriteLeavesWhatStoodThere) {

@@ -95,5 +95,17 @@ TEST(InformationDictionary, TheWindowAndEngineEntriesKeepTheirDefaultsUnlessGive
     }
 }
 
+TEST(InformationDictionary, OriginsAreTheTextsOfTheirList) {
+    ScratchFolder scratch;
+    auto none = InformationDictionary::load(scratch.write("none.json", R"({"Name": "x"})"));
+    EXPECT_TRUE(none.origins().empty());
+    auto wrong = InformationDictionary::load(scratch.write("wrong.json", R"({"Origins": "x"})"));
+    EXPECT_TRUE(wrong.origins().empty());
+    auto some = InformationDictionary::load(scratch.write(
+        "some.json", R"({"Origins": ["https://api.example.com", 5, null, "http://127.0.0.1:1"]})"));
+    EXPECT_EQ(some.origins(),
+              (std::vector<std::string>{"https://api.example.com", "http://127.0.0.1:1"}));
+}
+
 }  // namespace
 }  // namespace qm

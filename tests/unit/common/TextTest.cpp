@@ -44,11 +44,48 @@ TEST(OneLine, EscapesEverythingThatEndsALineOrSteersATerminal) {
         {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
         // Everything else stays as it is: printable Unicode, the characters next to the
         // escaped ranges, and a backslash.
-        {"\xc2\xa0\xc3\xa9\xe2\x80\xa7\xe2\x80\xaa\xf0\x9f\x82\xa1 \\n ~",
-         "\xc2\xa0\xc3\xa9\xe2\x80\xa7\xe2\x80\xaa\xf0\x9f\x82\xa1 \\n ~"},
+        {"\xc2\xa0\xc3\xa9\xe2\x80\xa7\xe2\x80\xaf\xf0\x9f\x82\xa1 \\n ~",
+         "\xc2\xa0\xc3\xa9\xe2\x80\xa7\xe2\x80\xaf\xf0\x9f\x82\xa1 \\n ~"},
+        // Bidirectional controls that reorder a line (an override turning "gnp.exe" into what
+        // reads as "exe.png"), and invisible characters, are shown as escapes.
+        {"shell: \u202Egnp.exe", "shell: \\u202egnp.exe"},
+        {"\u202A\u202B\u202C\u202D \u2066\u2067\u2068\u2069",
+         "\\u202a\\u202b\\u202c\\u202d \\u2066\\u2067\\u2068\\u2069"},
+        {"a\u200Bb\u2060c\uFEFFd\u2064e\u206Af\uFFF9g",
+         "a\\u200bb\\u2060c\\ufeffd\\u2064e\\u206af\\ufff9g"},
+        // Readable text stays: Hebrew and Arabic with their marks, Persian's non-joiner, an
+        // emoji joined with U+200D, and the characters beside the escaped ranges.
+        {"\u05e9\u05dc\u05d5\u05dd\u200f \u0645\u0631\u062d\u0628\u0627\u061c "
+         "\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645 "
+         "\U0001F469\u200D\U0001F4BB \u2029x\u202F\u2065\u206F"
+         "\u206Fx",
+         "\u05e9\u05dc\u05d5\u05dd\u200f \u0645\u0631\u062d\u0628\u0627\u061c "
+         "\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645 "
+         "\U0001F469\u200D\U0001F4BB \\u2029x\u202F\u2065\\u206f\\u206fx"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(text::oneLine(c.text), c.line) << c.text;
+    }
+}
+
+TEST(TruncateCharacters, CutsAfterWholeCharactersWithAnEllipsis) {
+    const std::string ellipsis = "\u2026";
+    struct Case {
+        std::string text;
+        std::size_t characters;
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        {"", 0, ""},
+        {"abc", 3, "abc"},
+        {"abcd", 3, "abc" + ellipsis},
+        {"abc", 0, ellipsis},
+        // Three characters of two, three and four bytes are three characters, not nine bytes.
+        {"\u00e9\u20ac\U0001F600x", 3, "\u00e9\u20ac\U0001F600" + ellipsis},
+        {"\u00e9\u20ac\U0001F600", 3, "\u00e9\u20ac\U0001F600"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(text::truncateCharacters(c.text, c.characters), c.expected) << c.text;
     }
 }
 

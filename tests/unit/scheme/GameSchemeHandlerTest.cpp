@@ -186,6 +186,25 @@ TEST_F(SchemeTree, RequestWithoutURLFailsWithABadAddressAndNothingElse) {
     EXPECT_EQ(task.error, URLError::BadAddress);
 }
 
+TEST_F(SchemeTree, EveryAnswerCarriesTheContentSecurityPolicy) {
+    GameSchemeHandler handler(root.string(), types, access);
+    // Found, missing, refused and ranged answers alike.
+    for (const char* path : {"/index.html", "/missing.txt", "/../secret.txt", "/thousand.bin"}) {
+        handler.setContentSecurityPolicy({});
+        RecordingTask before("game://app" + std::string(path), path, {{"Range", "bytes=0-1"}});
+        handler.startURLSchemeTask(before);
+        ASSERT_TRUE(before.response) << path;
+        EXPECT_FALSE(before.response->headerFields.contains("Content-Security-Policy")) << path;
+
+        handler.setContentSecurityPolicy("default-src game:");
+        RecordingTask task("game://app" + std::string(path), path, {{"Range", "bytes=0-1"}});
+        handler.startURLSchemeTask(task);
+        ASSERT_TRUE(task.response) << path;
+        EXPECT_EQ(task.response->headerFields["Content-Security-Policy"], "default-src game:")
+            << path;
+    }
+}
+
 struct PathCase {
     const char* path;
     int status;

@@ -130,6 +130,18 @@ TEST_F(Shell, OnlyAClipboardReadRightAfterThePlayersPressIsGranted) {
     }
 }
 
+TEST_F(Shell, ADevelopersFolderHasAStoreOfItsOwn) {
+    make(false);
+    EXPECT_EQ(webView().configuration.dataStoreSubfolder, "");
+    testing::ScratchFolder folder;
+    folder.write("index.html", "<!doctype html>");
+    WebHostOptions developer;
+    developer.webFolder = folder.path();
+    auto other = *GameShell::create(platform, LaunchOptions({}), "linux", false, developer);
+    EXPECT_TRUE(webView().configuration.usesPersistentDefaultDataStore);
+    EXPECT_EQ(webView().configuration.dataStoreSubfolder, "web-folder");
+}
+
 TEST_F(Shell, UserScriptsDependOnLoggingAndAutomation) {
     auto bridgeFile = std::filesystem::temp_directory_path() / "quillmere-bridge-test.js";
     std::ofstream(bridgeFile) << "window.bridge = 1;";
@@ -466,6 +478,33 @@ TEST_F(Shell, OneGestureHandsOutOneAddress) {
                                         "https://example.org/d"}));
 }
 
+TEST_F(Shell, AGestureGoesOutsideOnlyWhileItIsFresh) {
+    make(false);
+    using Target = NavigationAction::Target;
+    auto& queue = platform.fakeQueue;
+    queue.advance(100);
+    // A press a second ago still counts (a page's handler may wait for a promise or a short
+    // timer); one from longer ago is no longer the player's, whatever WebKit says.
+    struct Case {
+        double age;
+        bool opened;
+    } cases[] = {{0, true},
+                 {GameShell::gestureLifetime, true},
+                 {GameShell::gestureLifetime + 0.01, false},
+                 {30, false}};
+    std::uint64_t gesture = 0;
+    for (const Case& c : cases) {
+        platform.fakeWorkspace.opened.clear();
+        NavigationAction action{"https://example.org/", Target::UnknownFrame, ++gesture,
+                                queue.now() - c.age};
+        shell->decidePolicyForNavigationAction(action);
+        EXPECT_EQ(platform.fakeWorkspace.opened.size(), c.opened ? 1u : 0u) << c.age;
+        shell->createWebView(
+            {"https://example.org/w", Target::NewWindow, ++gesture, queue.now() - c.age});
+        EXPECT_EQ(platform.fakeWorkspace.opened.size(), c.opened ? 2u : 0u) << c.age;
+    }
+}
+
 TEST_F(Shell, RefusedDownloadsAreOneLineOnStandardError) {
     make(false);
     struct Case {
@@ -574,6 +613,25 @@ TEST_F(Shell, DialogsAreSheetsOnTheWindowOrApplicationModal) {
         platform.fakeAlerts.respond(platform.fakeAlerts.shown.size() - 1, response);
     }
     EXPECT_EQ(answers, (std::vector<bool>{true, false, false}));
+}
+
+TEST_F(Shell, DialogTextsAreCutBeforeTheyReachTheToolkit) {
+    make(false);
+    const std::size_t most = GameShell::maxDialogCharacters;
+    const std::string fits(most, 'a');
+    const std::string huge(10'000'000, 'b');
+    shell->runJavaScriptAlertPanel(huge, [] {});
+    shell->runJavaScriptConfirmPanel(huge, [](bool) {});
+    shell->runJavaScriptAlertPanel(fits, [] {});
+    ASSERT_EQ(platform.fakeAlerts.shown.size(), 3u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(platform.fakeAlerts.shown[i].alert.messageText,
+                  std::string(most, 'b') + "\u2026");
+    }
+    EXPECT_EQ(platform.fakeAlerts.shown[2].alert.messageText, fits);
+    // The platform's own prompt can't be cut, so a prompt too long is not shown at all.
+    EXPECT_TRUE(shell->mayShowTextInputPanel(fits));
+    EXPECT_FALSE(shell->mayShowTextInputPanel(fits + "a"));
 }
 
 }  // namespace
