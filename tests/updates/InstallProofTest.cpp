@@ -115,6 +115,25 @@ TEST_F(Proof, ANewBuildThatNeverLoadsItsPageIsRolledBackAndNeverOfferedAgain) {
     }
 }
 
+TEST_F(Proof, ABadBuildIsNotOfferedUnderAnotherSpellingOfItsVersion) {
+    struct Case {
+        const char* offered;
+        bool offeredAgain;
+    } cases[] = {{"2", false}, {"2.0", false}, {"02", false}, {"2.0.0.0", false},
+                 {"2.0.1", true}, {"20", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offered);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(UpdateState::update(UpdateState::pathIn(state_),
+                                        [](UpdateState& s) { s.markBad("2"); }));
+        offer(c.offered, TestArchive::build(c.offered, applicationId).bytes());
+        auto events = runCycle();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events[0] != "none", c.offeredAgain) << events[0];
+    }
+}
+
 TEST_F(Proof, EveryPlaceAnInstallCanStopLeavesOneWholeBuildForTheNextStart) {
     // What disk looks like when the install (or the rollback) stopped at a step, and what the
     // next start makes of it.
@@ -128,9 +147,9 @@ TEST_F(Proof, EveryPlaceAnInstallCanStopLeavesOneWholeBuildForTheNextStart) {
     } cases[] = {
         {"recorded, not yet exchanged",
          [this] {
-             UpdateState::update(UpdateState::pathIn(state_), [&](UpdateState& s) {
+             ASSERT_TRUE(UpdateState::update(UpdateState::pathIn(state_), [&](UpdateState& s) {
                  s.pending = UpdateState::PendingInstall{"2", "1", root_ + "/.app.update-abcdef"};
-             });
+             }));
          },
          "1", Outcome::Normal, "1", "interrupted"},
         {"exchanged, the old tree still under the staging name",

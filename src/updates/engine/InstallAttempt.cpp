@@ -87,7 +87,7 @@ Status InstallAttempt::unpack() {
                                item_.build);
 }
 
-Status InstallAttempt::swapIn() {
+Status InstallAttempt::prepare() {
     const std::string& application = config_.applicationFolder;
     // Something put into the folder since the download began would be swapped away with it.
     if (auto foreign = ApplicationFolder::firstForeignEntry(application, config_.applicationId)) {
@@ -106,20 +106,27 @@ Status InstallAttempt::swapIn() {
 
     // A kept tree with no install pending is a leftover; one with an install pending stopped
     // this attempt in begin().
-    std::string kept = StagedBuild::keptFor(application);
-    StagedBuild::remove(kept);
-    std::string statePath = UpdateState::pathIn(config_.stateFolder);
+    StagedBuild::remove(StagedBuild::keptFor(application));
     UpdateState::PendingInstall pending{item_.build.text(), config_.buildVersion, staging_, 0};
-    if (auto recorded =
-            UpdateState::update(statePath, [&](UpdateState& state) { state.pending = pending; });
+    // Without the record, the next start could neither prove the new build nor go back: the
+    // install stops here, before anything was exchanged.
+    if (auto recorded = UpdateState::update(UpdateState::pathIn(config_.stateFolder),
+                                            [&](UpdateState& state) { state.pending = pending; });
         !recorded) {
         return recorded;
     }
     FaultPoint::reach("recorded");
-    auto swapped = FolderSwap::exchange(staging_, application, kept);
-    bool inPlace = StagedBuild::buildIn(application) == pending.build;
-    if (!swapped && !inPlace) {
-        UpdateState::update(statePath, [](UpdateState& state) { state.pending.reset(); });
+    return ok();
+}
+
+Status InstallAttempt::swapIn() {
+    const std::string& application = config_.applicationFolder;
+    auto swapped = FolderSwap::exchange(staging_, application, StagedBuild::keptFor(application));
+    if (!swapped && StagedBuild::buildIn(application) != item_.build.text()) {
+        // Best effort: left pending, the next start finds build 1 in place and clears it as an
+        // interrupted install.
+        (void)UpdateState::update(UpdateState::pathIn(config_.stateFolder),
+                                  [](UpdateState& state) { state.pending.reset(); });
         return swapped;
     }
     // In place, even if keeping the old tree failed after the exchange: the next start finds

@@ -52,7 +52,7 @@ InstallProof::Outcome InstallProof::settle(std::int64_t now) {
     if (installed != pending.build) {
         // Either the exchange never happened, or a rollback had just put the old tree back.
         bool rolledBack = pending.startedAt != 0 && installed == pending.previousBuild;
-        UpdateState::update(path, [&](UpdateState& saved) {
+        Status recorded = UpdateState::update(path, [&](UpdateState& saved) {
             saved.pending.reset();
             if (rolledBack) {
                 saved.markBad(pending.build);
@@ -60,6 +60,12 @@ InstallProof::Outcome InstallProof::settle(std::int64_t now) {
             saved.lastInstall = UpdateState::InstallOutcome{
                 pending.build, rolledBack ? "rolled back" : "interrupted", now};
         });
+        // Left as it was, the next start comes to the same answer and tries again.
+        if (!recorded) {
+            log_("Couldn't record how the install of build " + pending.build +
+                 " ended: " + recorded.error());
+            return Outcome::Normal;
+        }
         log_(rolledBack ? "Build " + installed + " is back in place of build " + pending.build +
                               ", which won't be offered again"
                         : "The install of build " + pending.build + " was interrupted; build " +
@@ -71,7 +77,8 @@ InstallProof::Outcome InstallProof::settle(std::int64_t now) {
         StagedBuild::isStagingFor(pending.staging, application) &&
         StagedBuild::buildIn(pending.staging) == pending.previousBuild &&
         ::rename(pending.staging.c_str(), kept.c_str()) == 0) {
-        FolderSwap::flushFolder(StagedBuild::parentOf(application));
+        // Best effort: lost in a power cut, the rename is simply made again at the next start.
+        (void)FolderSwap::flushFolder(StagedBuild::parentOf(application));
     }
     if (config_.buildVersion != pending.build) {
         // Not the installed program (a copy started from elsewhere): not its decision.
@@ -79,20 +86,32 @@ InstallProof::Outcome InstallProof::settle(std::int64_t now) {
     }
     if (!isFolder(kept)) {
         // Nothing to go back to: the new build stays whatever happens.
-        UpdateState::update(path, [&](UpdateState& saved) {
+        Status recorded = UpdateState::update(path, [&](UpdateState& saved) {
             saved.pending.reset();
             saved.lastInstall = UpdateState::InstallOutcome{pending.build, "installed", now};
         });
+        if (!recorded) {
+            log_("Couldn't record that build " + pending.build + " stays: " + recorded.error());
+            return Outcome::Normal;
+        }
         log_("Build " + pending.build + " is installed, and build " + pending.previousBuild +
              " is no longer there to go back to");
         return Outcome::Normal;
     }
     if (pending.startedAt == 0) {
-        UpdateState::update(path, [&](UpdateState& saved) {
-            if (saved.pending) {
-                saved.pending->startedAt = now;
-            }
-        });
+        // Unrecorded, a death in this run would look like a first start again next time and
+        // never be rolled back: without the record there is no proof, and the next start tries.
+        if (auto recorded = UpdateState::update(path,
+                                                [&](UpdateState& saved) {
+                                                    if (saved.pending) {
+                                                        saved.pending->startedAt = now;
+                                                    }
+                                                });
+            !recorded) {
+            log_("Couldn't record the first start of build " + pending.build + ": " +
+                 recorded.error() + "; build " + pending.previousBuild + " is kept");
+            return Outcome::Normal;
+        }
         log_("Build " + pending.build + " starts for the first time and has " +
              std::to_string(window.count()) + " seconds to load its page");
         lock_ = std::move(*lock);
@@ -118,14 +137,17 @@ InstallProof::Outcome InstallProof::rollBack(const std::string& build, const std
         return Outcome::Normal;
     }
     std::string path = UpdateState::pathIn(config_.stateFolder);
-    UpdateState::update(path, [&](UpdateState& saved) {
+    Status recorded = UpdateState::update(path, [&](UpdateState& saved) {
         saved.pending.reset();
         saved.markBad(build);
         saved.lastInstall = UpdateState::InstallOutcome{build, "rolled back", now};
     });
     StagedBuild::remove(*aside);
-    log_("Build " + previous + " is back in place of build " + build +
-         ", which won't be offered again");
+    // The old build is in place either way; unrecorded, the next start sees that and records it.
+    log_(recorded ? "Build " + previous + " is back in place of build " + build +
+                        ", which won't be offered again"
+                  : "Build " + previous + " is back in place of build " + build +
+                        ", but that couldn't be recorded: " + recorded.error());
     return Outcome::RolledBack;
 }
 
@@ -136,16 +158,25 @@ void InstallProof::pageLoaded(std::int64_t now) {
     FaultPoint::reach("page-loaded");
     std::string path = UpdateState::pathIn(config_.stateFolder);
     std::string previous;
-    UpdateState::update(path, [&](UpdateState& saved) {
+    auto prove = [&](UpdateState& saved) {
         if (saved.pending) {
             previous = saved.pending->previousBuild;
         }
         saved.pending.reset();
         saved.lastInstall = UpdateState::InstallOutcome{config_.buildVersion, "proven", now};
-    });
+    };
+    Status recorded = UpdateState::update(path, prove);
+    // The page loaded, so the old tree goes even if the record failed: kept with the proof
+    // unrecorded, the next start would put it back over a build that works. Without it, that
+    // start keeps this build. Removing it may also free the space the record needed.
     StagedBuild::remove(StagedBuild::keptFor(config_.applicationFolder));
-    log_("Build " + config_.buildVersion + " loaded its page, so build " + previous +
-         " is removed");
+    if (!recorded) {
+        recorded = UpdateState::update(path, prove);
+    }
+    log_(recorded ? "Build " + config_.buildVersion + " loaded its page, so build " + previous +
+                        " is removed"
+                  : "Build " + config_.buildVersion + " loaded its page, so build " + previous +
+                        " is removed, but that couldn't be recorded: " + recorded.error());
     lock_.reset();
 }
 
@@ -153,11 +184,17 @@ void InstallProof::handedOver() {
     if (!lock_) {
         return;
     }
-    UpdateState::update(UpdateState::pathIn(config_.stateFolder), [&](UpdateState& saved) {
-        if (saved.pending && saved.pending->build == config_.buildVersion) {
-            saved.pending->startedAt = 0;
-        }
-    });
+    if (auto recorded = UpdateState::update(UpdateState::pathIn(config_.stateFolder),
+                                            [&](UpdateState& saved) {
+                                                if (saved.pending &&
+                                                    saved.pending->build == config_.buildVersion) {
+                                                    saved.pending->startedAt = 0;
+                                                }
+                                            });
+        !recorded) {
+        log_("Couldn't record that build " + config_.buildVersion +
+             " is still to prove itself: " + recorded.error());
+    }
     lock_.reset();
 }
 

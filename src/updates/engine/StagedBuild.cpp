@@ -11,6 +11,7 @@
 
 #include "common/ApplicationFolder.h"
 #include "common/InformationDictionary.h"
+#include "common/SystemError.h"
 
 namespace qm::updates {
 
@@ -39,7 +40,7 @@ Result<std::string> StagedBuild::create(const std::string& applicationFolder,
             return unwritable(parent.string(), buildText, url);
         }
         return Failure{"couldn't make a staging folder in " + parent.string() + ": " +
-                       std::strerror(errno)};
+                       SystemError::describe(errno, parent.string())};
     }
     // The old tree is removed once it is swapped out, which takes writing inside it.
     if (::faccessat(AT_FDCWD, applicationFolder.c_str(), W_OK, AT_EACCESS) != 0) {

@@ -9,6 +9,7 @@
 #include "common/AtomicFile.h"
 #include "common/JsonText.h"
 #include "common/TextFile.h"
+#include "updates/engine/Version.h"
 
 namespace qm::updates {
 
@@ -99,7 +100,15 @@ Status UpdateState::update(const std::string& path,
 }
 
 bool UpdateState::isBad(const std::string& build) const {
-    return std::find(badBuilds.begin(), badBuilds.end(), build) != badBuilds.end();
+    // Compared as the engine orders builds: with "2" bad, a feed's "2.0" or "02" is that build.
+    auto version = Version::parse(build);
+    return std::any_of(badBuilds.begin(), badBuilds.end(), [&](const std::string& bad) {
+        if (bad == build) {
+            return true;
+        }
+        auto badVersion = Version::parse(bad);
+        return version && badVersion && *version == *badVersion;
+    });
 }
 
 void UpdateState::markBad(const std::string& build) {
