@@ -33,6 +33,8 @@ test_packages=(
   at-spi2-core python3-pyatspi
   # Checking the desktop entry, the metainfo and the Debian package.
   desktop-file-utils appstream lintian dpkg-dev file
+  # hardening-check, on the programs every build makes.
+  devscripts
   # TypeScript, from the npm registry, checks the page module's type declarations.
   nodejs
 )
