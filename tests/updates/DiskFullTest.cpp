@@ -144,7 +144,8 @@ TEST_F(DiskFull, AProofStepWhoseRecordFailsIsNeverToldAsDoneAndLosesNoBuild) {
         start("2", Outcome::Normal);
     }
     EXPECT_EQ(state().pending->startedAt, 0);
-    EXPECT_EQ(StagedBuild::buildIn(root_ + "/.app.previous"), "1");
+    std::string staging = state().pending->staging;
+    EXPECT_EQ(StagedBuild::buildIn(staging + "/tree"), "1");
     EXPECT_NE(lines_.back().find("Couldn't record the first start of build 2: couldn't write " +
                                  statePath() + ": not enough space on " + state_),
               std::string::npos)
@@ -161,7 +162,7 @@ TEST_F(DiskFull, AProofStepWhoseRecordFailsIsNeverToldAsDoneAndLosesNoBuild) {
                   "couldn't write " +
                       statePath() + ": not enough space on " + state_);
     }
-    EXPECT_FALSE(fs::exists(root_ + "/.app.previous"));
+    EXPECT_FALSE(fs::exists(staging));
     // Unrecorded, the next start finds nothing to go back to and keeps build 2.
     start("2", Outcome::Normal);
     EXPECT_FALSE(state().pending);

@@ -41,24 +41,16 @@ Status flushPath(const std::string& path, int flags) {
 
 }  // namespace
 
-Status FolderSwap::exchange(const std::string& stagingFolder, const std::string& applicationFolder,
-                            const std::string& keptFolder) {
-    if (::renameat2(AT_FDCWD, stagingFolder.c_str(), AT_FDCWD, applicationFolder.c_str(),
+Status FolderSwap::exchange(const std::string& stagedTree, const std::string& applicationFolder) {
+    if (::renameat2(AT_FDCWD, stagedTree.c_str(), AT_FDCWD, applicationFolder.c_str(),
                     RENAME_EXCHANGE) != 0) {
         return swapFailure(applicationFolder, errno);
     }
     FaultPoint::reach("exchanged");
-    std::string parent = parentOf(applicationFolder);
-    if (auto flushed = flushFolder(parent); !flushed) {
+    if (auto flushed = flushFolder(parentOf(applicationFolder)); !flushed) {
         return flushed;
     }
-    // The old tree now has the staging folder's name, which the next start's sweep would
-    // take for a leftover: it moves to the name it is kept under.
-    if (::rename(stagingFolder.c_str(), keptFolder.c_str()) != 0) {
-        return Failure{"couldn't keep the old build at " + keptFolder + ": " +
-                       SystemError::describe(errno, parent)};
-    }
-    return flushFolder(parent);
+    return flushFolder(parentOf(stagedTree));
 }
 
 Status FolderSwap::canExchangeIn(const std::string& folder) {

@@ -80,10 +80,11 @@ Status InstallAttempt::download(const ArchiveDownload::Progress& progress,
 }
 
 Status InstallAttempt::unpack() {
-    if (auto unpacked = ArchiveExtractor::extract(archive_, staging_); !unpacked) {
+    std::string tree = StagedBuild::treeIn(staging_);
+    if (auto unpacked = ArchiveExtractor::extract(archive_, tree); !unpacked) {
         return unpacked;
     }
-    return StagedBuild::verify(staging_, config_.applicationFolder, config_.applicationId,
+    return StagedBuild::verify(tree, config_.applicationFolder, config_.applicationId,
                                item_.build);
 }
 
@@ -104,9 +105,6 @@ Status InstallAttempt::prepare() {
         std::chrono::steady_clock::now() - flushStart);
     FaultPoint::reach("after-flush");
 
-    // A kept tree with no install pending is a leftover; one with an install pending stopped
-    // this attempt in begin().
-    StagedBuild::remove(StagedBuild::keptFor(application));
     UpdateState::PendingInstall pending{item_.build.text(), config_.buildVersion, staging_, 0};
     // Without the record, the next start could neither prove the new build nor go back: the
     // install stops here, before anything was exchanged.
@@ -121,7 +119,7 @@ Status InstallAttempt::prepare() {
 
 Status InstallAttempt::swapIn() {
     const std::string& application = config_.applicationFolder;
-    auto swapped = FolderSwap::exchange(staging_, application, StagedBuild::keptFor(application));
+    auto swapped = FolderSwap::exchange(StagedBuild::treeIn(staging_), application);
     if (!swapped && StagedBuild::buildIn(application) != item_.build.text()) {
         // Best effort: left pending, the next start finds build 1 in place and clears it as an
         // interrupted install.
@@ -129,8 +127,8 @@ Status InstallAttempt::swapIn() {
                                   [](UpdateState& state) { state.pending.reset(); });
         return swapped;
     }
-    // In place, even if keeping the old tree failed after the exchange: the next start finds
-    // it under the staging folder's name, which the state records.
+    // In place, even if a flush failed after the exchange. The old tree stays in the staging
+    // folder, which the state names, until the new build has proven itself.
     staging_.clear();
     FaultPoint::reach("swapped");
     return ok();
@@ -141,11 +139,9 @@ void InstallAttempt::sweepLeftovers(const UpdateEngineConfig& config) {
     if (!lock) {
         return;
     }
-    StagedBuild::sweep(config.applicationFolder);
     // The old tree is kept only while its successor proves itself.
-    if (!UpdateState::load(UpdateState::pathIn(config.stateFolder)).pending) {
-        StagedBuild::remove(StagedBuild::keptFor(config.applicationFolder));
-    }
+    auto pending = UpdateState::load(UpdateState::pathIn(config.stateFolder)).pending;
+    StagedBuild::sweep(config.applicationFolder, pending ? pending->staging : std::string());
     std::error_code error;
     std::error_code removal;
     for (std::filesystem::directory_iterator next(config.cacheFolder, error), end;

@@ -27,10 +27,9 @@ InstallProof::Outcome InstallProof::settle(std::int64_t now) {
         return Outcome::Normal;
     }
     const std::string& application = config_.applicationFolder;
-    std::string kept = StagedBuild::keptFor(application);
     std::string path = UpdateState::pathIn(config_.stateFolder);
     // Most starts: nothing was ever installed here, and nothing is made or locked.
-    if (!isFolder(kept) && ::access(path.c_str(), F_OK) != 0) {
+    if (::access(path.c_str(), F_OK) != 0) {
         return Outcome::Normal;
     }
     // Another copy that is installing or proving decides about its own install.
@@ -72,19 +71,16 @@ InstallProof::Outcome InstallProof::settle(std::int64_t now) {
                               installed + " stays");
         return Outcome::Normal;
     }
-    // Stopped right after the exchange, the old tree still has the staging folder's name.
-    if (!isFolder(kept) && isFolder(pending.staging) &&
-        StagedBuild::isStagingFor(pending.staging, application) &&
-        StagedBuild::buildIn(pending.staging) == pending.previousBuild &&
-        ::rename(pending.staging.c_str(), kept.c_str()) == 0) {
-        // Best effort: lost in a power cut, the rename is simply made again at the next start.
-        (void)FolderSwap::flushFolder(StagedBuild::parentOf(application));
-    }
     if (config_.buildVersion != pending.build) {
         // Not the installed program (a copy started from elsewhere): not its decision.
         return Outcome::Normal;
     }
-    if (!isFolder(kept)) {
+    // Only the tree the install kept is ever put back: in the install's own folder, which no
+    // one else can write to, holding the build it replaced. Anything else under that name
+    // (a folder someone planted, a link) is never swapped in.
+    std::string kept = StagedBuild::treeIn(pending.staging);
+    if (!StagedBuild::isPrivate(pending.staging) || !isFolder(kept) ||
+        StagedBuild::buildIn(kept) != pending.previousBuild) {
         // Nothing to go back to: the new build stays whatever happens.
         Status recorded = UpdateState::update(path, [&](UpdateState& saved) {
             saved.pending.reset();
@@ -115,24 +111,20 @@ InstallProof::Outcome InstallProof::settle(std::int64_t now) {
         log_("Build " + pending.build + " starts for the first time and has " +
              std::to_string(window.count()) + " seconds to load its page");
         lock_ = std::move(*lock);
+        staging_ = pending.staging;
         FaultPoint::reach("proving");
         return Outcome::Proving;
     }
-    return rollBack(pending.build, pending.previousBuild, kept, now);
+    return rollBack(pending.build, pending.previousBuild, pending.staging, now);
 }
 
 InstallProof::Outcome InstallProof::rollBack(const std::string& build, const std::string& previous,
-                                             const std::string& oldTree, std::int64_t now) {
+                                             const std::string& staging, std::int64_t now) {
     log_("Build " + build + " did not load its page at its first start");
     const std::string& application = config_.applicationFolder;
-    // The failed tree goes where a staging folder would, and the next sweep removes it.
-    auto aside = StagedBuild::create(application, build, application);
-    if (!aside) {
-        log_("Couldn't put build " + previous + " back: " + aside.error());
-        return Outcome::Normal;
-    }
-    if (auto swapped = FolderSwap::exchange(oldTree, application, *aside); !swapped) {
-        StagedBuild::remove(*aside);
+    // The failed tree takes the old one's place in the staging folder, which goes after.
+    if (auto swapped = FolderSwap::exchange(StagedBuild::treeIn(staging), application);
+        !swapped && StagedBuild::buildIn(application) != previous) {
         log_("Couldn't put build " + previous + " back: " + swapped.error());
         return Outcome::Normal;
     }
@@ -142,7 +134,7 @@ InstallProof::Outcome InstallProof::rollBack(const std::string& build, const std
         saved.markBad(build);
         saved.lastInstall = UpdateState::InstallOutcome{build, "rolled back", now};
     });
-    StagedBuild::remove(*aside);
+    StagedBuild::remove(staging);
     // The old build is in place either way; unrecorded, the next start sees that and records it.
     log_(recorded ? "Build " + previous + " is back in place of build " + build +
                         ", which won't be offered again"
@@ -169,7 +161,7 @@ void InstallProof::pageLoaded(std::int64_t now) {
     // The page loaded, so the old tree goes even if the record failed: kept with the proof
     // unrecorded, the next start would put it back over a build that works. Without it, that
     // start keeps this build. Removing it may also free the space the record needed.
-    StagedBuild::remove(StagedBuild::keptFor(config_.applicationFolder));
+    StagedBuild::remove(staging_);
     if (!recorded) {
         recorded = UpdateState::update(path, prove);
     }

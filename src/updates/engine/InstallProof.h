@@ -45,11 +45,12 @@ class InstallProof {
 
   private:
     Outcome rollBack(const std::string& build, const std::string& previous,
-                     const std::string& oldTree, std::int64_t now);
+                     const std::string& staging, std::int64_t now);
 
     UpdateEngineConfig config_;
     Log log_;
     std::optional<InstallLock> lock_;
+    std::string staging_;  // the install's folder, holding the old tree, while proving
 };
 
 }  // namespace qm::updates
