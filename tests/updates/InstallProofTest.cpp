@@ -126,8 +126,8 @@ TEST_F(Proof, ABadBuildIsNotOfferedUnderAnotherSpellingOfItsVersion) {
     struct Case {
         const char* offered;
         bool offeredAgain;
-    } cases[] = {{"2", false}, {"2.0", false}, {"02", false}, {"2.0.0.0", false},
-                 {"2.0.1", true}, {"20", true}};
+    } cases[] = {{"2", false},       {"2.0", false},  {"02", false},
+                 {"2.0.0.0", false}, {"2.0.1", true}, {"20", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.offered);
         TearDown();
@@ -155,10 +155,10 @@ TEST_F(Proof, ATreeAnotherUserPlantsBesideTheApplicationIsNeverSwappedIn) {
     // user plants a build of their own under the names an install uses.
     fs::permissions(root_, fs::perms::all | fs::perms::sticky_bit);
     const std::string planted = root_ + "/.app.previous";
-    ASSERT_EQ(asAnotherUser("cp -r " + app_ + " " + planted + " && echo planted > " + planted +
-                            "/share/quillmere/web/index.html && mkdir " + root_ +
-                            "/.app.update-AAAAAA"),
-              0);
+    ASSERT_EQ(
+        asAnotherUser("cp -r " + app_ + " " + planted + " && echo planted > " + planted +
+                      "/share/quillmere/web/index.html && mkdir " + root_ + "/.app.update-AAAAAA"),
+        0);
     auto build1 = snapshotTree(app_);
     auto plantedTree = snapshotTree(planted);
 
@@ -211,6 +211,16 @@ TEST_F(Proof, EveryPlaceAnInstallCanStopLeavesOneWholeBuildForTheNextStart) {
          },
          "1", Outcome::Normal, "1", "interrupted"},
         {"exchanged, not yet flushed", [this] { install(); }, "2", Outcome::Proving, "2", ""},
+        {"a watched first start cut short, build 1 put back by hand",
+         [this] {
+             install();
+             ASSERT_TRUE(UpdateState::update(UpdateState::pathIn(state_), [&](UpdateState& s) {
+                 s.pending->launchedAt = now_;
+             }));
+             fs::rename(app_, root_ + "/failed");
+             fs::rename(kept(), app_);
+         },
+         "1", Outcome::Normal, "1", "rolled back"},
         {"rollback exchanged, its state not yet written",
          [this] {
              install();

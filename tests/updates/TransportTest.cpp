@@ -39,10 +39,11 @@ TEST_F(Transport, AGoodUpdateIsFoundDownloadedAndInstalled) {
     // user can enter, until the new build has started.
     auto pending = UpdateState::load(UpdateState::pathIn(state_)).pending;
     ASSERT_TRUE(pending);
-    EXPECT_EQ(namesIn(root_), (std::map<std::string, bool>{{fs::path(pending->staging).filename(), true},
-                                                           {"app", true},
-                                                           {"cache", true},
-                                                           {"state", true}}));
+    EXPECT_EQ(namesIn(root_),
+              (std::map<std::string, bool>{{fs::path(pending->staging).filename(), true},
+                                           {"app", true},
+                                           {"cache", true},
+                                           {"state", true}}));
     EXPECT_EQ(fs::status(pending->staging).permissions(), fs::perms::owner_all);
     EXPECT_NE(snapshotTree(pending->staging + "/tree")["share/quillmere/info.json"].find("\"1\""),
               std::string::npos);

@@ -84,8 +84,7 @@ Status InstallAttempt::unpack() {
     if (auto unpacked = ArchiveExtractor::extract(archive_, tree); !unpacked) {
         return unpacked;
     }
-    return StagedBuild::verify(tree, config_.applicationFolder, config_.applicationId,
-                               item_.build);
+    return StagedBuild::verify(tree, config_.applicationFolder, config_.applicationId, item_.build);
 }
 
 Status InstallAttempt::prepare() {

@@ -50,7 +50,8 @@ InstallProof::Outcome InstallProof::settle(std::int64_t now) {
     std::string installed = StagedBuild::buildIn(application);
     if (installed != pending.build) {
         // Either the exchange never happened, or a rollback had just put the old tree back.
-        bool rolledBack = pending.startedAt != 0 && installed == pending.previousBuild;
+        bool rolledBack = (pending.startedAt != 0 || pending.launchedAt != 0) &&
+                          installed == pending.previousBuild;
         Status recorded = UpdateState::update(path, [&](UpdateState& saved) {
             saved.pending.reset();
             if (rolledBack) {
@@ -115,17 +116,48 @@ InstallProof::Outcome InstallProof::settle(std::int64_t now) {
         FaultPoint::reach("proving");
         return Outcome::Proving;
     }
-    return rollBack(pending.build, pending.previousBuild, pending.staging, now);
+    log_("Build " + pending.build + " did not load its page at its first start");
+    return rollBack(pending.build, pending.previousBuild, pending.staging, now, {});
+}
+
+InstallProof::Watched InstallProof::rollBackFailedStart(const std::string& build,
+                                                        const std::string& why, std::int64_t now) {
+    auto lock = InstallLock::acquire(config_.stateFolder);
+    if (!lock) {
+        return Watched::Busy;
+    }
+    const std::string& application = config_.applicationFolder;
+    auto pending = UpdateState::load(UpdateState::pathIn(config_.stateFolder)).pending;
+    // Proven, or settled by another start, in the meantime.
+    if (!pending || pending->build != build ||
+        !StagedBuild::isStagingFor(pending->staging, application) ||
+        StagedBuild::buildIn(application) != build) {
+        return Watched::Settled;
+    }
+    std::string kept = StagedBuild::treeIn(pending->staging);
+    if (!StagedBuild::isPrivate(pending->staging) || !isFolder(kept) ||
+        StagedBuild::buildIn(kept) != pending->previousBuild) {
+        log_("Build " + build + " " + why + ", and build " + pending->previousBuild +
+             " is no longer there to go back to");
+        return Watched::Settled;
+    }
+    return rollBack(build, pending->previousBuild, pending->staging, now, why) ==
+                   Outcome::RolledBack
+               ? Watched::RolledBack
+               : Watched::Settled;
 }
 
 InstallProof::Outcome InstallProof::rollBack(const std::string& build, const std::string& previous,
-                                             const std::string& staging, std::int64_t now) {
-    log_("Build " + build + " did not load its page at its first start");
+                                             const std::string& staging, std::int64_t now,
+                                             const std::string& why) {
+    // Told in one line where the reason is known, else after the line that said what failed.
+    std::string told = why.empty() ? std::string() : "Build " + build + " " + why + "; ";
     const std::string& application = config_.applicationFolder;
     // The failed tree takes the old one's place in the staging folder, which goes after.
     if (auto swapped = FolderSwap::exchange(StagedBuild::treeIn(staging), application);
         !swapped && StagedBuild::buildIn(application) != previous) {
-        log_("Couldn't put build " + previous + " back: " + swapped.error());
+        log_(told + (why.empty() ? "Couldn't" : "couldn't") + " put build " + previous +
+             " back: " + swapped.error());
         return Outcome::Normal;
     }
     std::string path = UpdateState::pathIn(config_.stateFolder);
@@ -136,10 +168,11 @@ InstallProof::Outcome InstallProof::rollBack(const std::string& build, const std
     });
     StagedBuild::remove(staging);
     // The old build is in place either way; unrecorded, the next start sees that and records it.
-    log_(recorded ? "Build " + previous + " is back in place of build " + build +
-                        ", which won't be offered again"
-                  : "Build " + previous + " is back in place of build " + build +
-                        ", but that couldn't be recorded: " + recorded.error());
+    std::string back = why.empty() ? "Build " + previous + " is back in place of build " + build
+                                   : told + "build " + previous + " is back in its place";
+    log_(recorded ? back + (why.empty() ? ", which won't be offered again"
+                                        : ", and build " + build + " won't be offered again")
+                  : back + ", but that couldn't be recorded: " + recorded.error());
     return Outcome::RolledBack;
 }
 

@@ -47,7 +47,8 @@ UpdateState UpdateState::load(const std::string& path) {
     if (auto found = document.find("pendingInstall");
         found != document.end() && found->is_object()) {
         PendingInstall pending{stringIn(*found, "build"), stringIn(*found, "previousBuild"),
-                               stringIn(*found, "staging"), timeIn(*found, "startedAt")};
+                               stringIn(*found, "staging"), timeIn(*found, "startedAt"),
+                               timeIn(*found, "launchedAt")};
         if (!pending.build.empty()) {
             state.pending = pending;
         }
@@ -79,7 +80,8 @@ Status UpdateState::save(const std::string& path) const {
         document["pendingInstall"] = {{"build", pending->build},
                                       {"previousBuild", pending->previousBuild},
                                       {"staging", pending->staging},
-                                      {"startedAt", pending->startedAt}};
+                                      {"startedAt", pending->startedAt},
+                                      {"launchedAt", pending->launchedAt}};
     }
     if (lastInstall) {
         document["lastInstall"] = {{"build", lastInstall->build},
