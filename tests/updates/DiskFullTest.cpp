@@ -195,5 +195,32 @@ TEST_F(DiskFull, ARollbackWhoseRecordFailsStillPutsTheOldBuildBackAndTheNextStar
     EXPECT_TRUE(stateFolderClean());
 }
 
+TEST_F(DiskFull, TheOtherProofRecordsSayWhenTheyFailAndChangeNothing) {
+    install();
+    std::string staging = state().pending->staging;
+    // A start that only handed over: unrecorded, it says so.
+    auto proof = start("2", Outcome::Proving);
+    {
+        DiskFault fault(Call::Fsync, "/update-state.json", EIO);
+        proof->handedOver();
+    }
+    EXPECT_EQ(lines_.back(),
+              "Couldn't record that build 2 is still to prove itself: couldn't write " +
+                  statePath() + ": Input/output error");
+    // Nothing to go back to: unrecorded, build 2 stays and the next start records it.
+    fs::remove_all(staging);
+    {
+        DiskFault fault(Call::Write, "/update-state.json", ENOSPC);
+        start("2", Outcome::Normal);
+    }
+    EXPECT_EQ(lines_.back(), "Couldn't record that build 2 stays: couldn't write " + statePath() +
+                                 ": not enough space on " + state_);
+    EXPECT_TRUE(state().pending);
+    start("2", Outcome::Normal);
+    EXPECT_FALSE(state().pending);
+    EXPECT_EQ(state().lastInstall->result, "installed");
+    EXPECT_TRUE(stateFolderClean());
+}
+
 }  // namespace
 }  // namespace qm::updates::test
