@@ -20,12 +20,13 @@ add_link_options(LINKER:-z,relro LINKER:-z,now)
 
 # The C library checks buffer sizes only in optimised code (it warns otherwise), so the fortified
 # functions come only where the flags of this build type optimise: the last -O decides, as it
-# does for the compiler. A sanitizer checks the same accesses itself, and more.
+# does for the compiler. A sanitizer (also in the fuzz targets) checks the same accesses
+# itself, and more.
 string(TOUPPER "${CMAKE_BUILD_TYPE}" QM_BUILD_TYPE_UPPER)
 string(REGEX MATCHALL "(^| )-O[^ ]*" QM_OPTIMISATION
        " ${CMAKE_CXX_FLAGS} ${CMAKE_CXX_FLAGS_${QM_BUILD_TYPE_UPPER}}")
 list(LENGTH QM_OPTIMISATION QM_OPTIMISATION_COUNT)
-if(QM_OPTIMISATION_COUNT GREATER 0 AND NOT QM_SANITIZE)
+if(QM_OPTIMISATION_COUNT GREATER 0 AND NOT QM_SANITIZE AND NOT QM_BUILD_FUZZERS)
   list(GET QM_OPTIMISATION -1 QM_OPTIMISATION_LAST)
   string(STRIP "${QM_OPTIMISATION_LAST}" QM_OPTIMISATION_LAST)
   if(NOT QM_OPTIMISATION_LAST STREQUAL "-O0")
