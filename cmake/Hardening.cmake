@@ -8,14 +8,18 @@ set(CMAKE_POSITION_INDEPENDENT_CODE ON)
 check_pie_supported()
 
 add_compile_options(-fstack-protector-strong)
-# Each is named only where the compiler knows it for this processor.
+# Each is named only where the compiler takes it for this processor without a word (clang
+# accepts another processor's switch with a warning, which would stop a build that treats
+# warnings as errors).
+set(CMAKE_REQUIRED_FLAGS -Werror)
 foreach(flag -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
-  string(MAKE_C_IDENTIFIER "QM_HAS${flag}" known)
+  string(MAKE_C_IDENTIFIER "QM_HARDENING${flag}" known)
   check_cxx_compiler_flag(${flag} ${known})
   if(${known})
     add_compile_options(${flag})
   endif()
 endforeach()
+unset(CMAKE_REQUIRED_FLAGS)
 add_link_options(LINKER:-z,relro LINKER:-z,now)
 
 # The C library checks buffer sizes only in optimised code (it warns otherwise), so the fortified
