@@ -17,6 +17,15 @@ bool isFolder(const std::string& path) {
     return !path.empty() && ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+// Only the tree the install kept is ever put back: in the install's own folder, which no one
+// else can write to, holding the build it replaced. Anything else under that name (a folder
+// someone planted, a link) is never swapped in.
+bool keptTreeIsWhole(const UpdateState::PendingInstall& pending) {
+    std::string kept = StagedBuild::treeIn(pending.staging);
+    return StagedBuild::isPrivate(pending.staging) && isFolder(kept) &&
+           StagedBuild::buildIn(kept) == pending.previousBuild;
+}
+
 }  // namespace
 
 InstallProof::InstallProof(UpdateEngineConfig config, Log log)
@@ -76,12 +85,7 @@ InstallProof::Outcome InstallProof::settle(std::int64_t now) {
         // Not the installed program (a copy started from elsewhere): not its decision.
         return Outcome::Normal;
     }
-    // Only the tree the install kept is ever put back: in the install's own folder, which no
-    // one else can write to, holding the build it replaced. Anything else under that name
-    // (a folder someone planted, a link) is never swapped in.
-    std::string kept = StagedBuild::treeIn(pending.staging);
-    if (!StagedBuild::isPrivate(pending.staging) || !isFolder(kept) ||
-        StagedBuild::buildIn(kept) != pending.previousBuild) {
+    if (!keptTreeIsWhole(pending)) {
         // Nothing to go back to: the new build stays whatever happens.
         Status recorded = UpdateState::update(path, [&](UpdateState& saved) {
             saved.pending.reset();
@@ -134,9 +138,7 @@ InstallProof::Watched InstallProof::rollBackFailedStart(const std::string& build
         StagedBuild::buildIn(application) != build) {
         return Watched::Settled;
     }
-    std::string kept = StagedBuild::treeIn(pending->staging);
-    if (!StagedBuild::isPrivate(pending->staging) || !isFolder(kept) ||
-        StagedBuild::buildIn(kept) != pending->previousBuild) {
+    if (!keptTreeIsWhole(*pending)) {
         log_("Build " + build + " " + why + ", and build " + pending->previousBuild +
              " is no longer there to go back to");
         return Watched::Settled;

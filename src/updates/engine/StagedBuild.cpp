@@ -124,10 +124,6 @@ std::string StagedBuild::buildIn(const std::string& folder) {
     return info.problem ? std::string() : info.buildVersion();
 }
 
-std::string StagedBuild::parentOf(const std::string& applicationFolder) {
-    return fs::path(applicationFolder).parent_path().string();
-}
-
 void StagedBuild::remove(const std::string& folder) {
     std::error_code error;
     fs::remove_all(folder, error);

@@ -38,7 +38,6 @@ class StagedBuild {
     static bool isStagingFor(const std::string& folder, const std::string& applicationFolder);
     // The build in a folder's info.json, or empty when it has none.
     static std::string buildIn(const std::string& folder);
-    static std::string parentOf(const std::string& applicationFolder);
 
   private:
     static std::string prefixFor(const std::string& applicationFolder);
