@@ -42,6 +42,8 @@ test_packages=(
   locales
   # The form gates: the layout and lint of the C++, the scripts and the Python.
   clang-format clang-tidy shellcheck flake8
+  # hardening-check, on the programs every build makes.
+  devscripts
   # TypeScript, from the npm registry, checks the page module's type declarations.
   nodejs
   # A window manager on the test display, for the full-screen tests.

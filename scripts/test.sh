@@ -4,7 +4,7 @@
 #      key end-to-end tests again on a headless Wayland compositor (sway);
 #   2. a Release build with GCC: the Debian package, built the way Debian builds packages and
 #      checked (lintian, the validators, an install, a run, a purge), and its unit and engine
-#      tests;
+#      tests; the programs of both builds are checked for Debian's hardening flags;
 #   3. clang with libc++: the core and its unit tests, on the toolchain of the other desktop
 #      platforms, which catches reliance on libstdc++;
 #   4. AddressSanitizer + UndefinedBehaviorSanitizer: the unit and engine tests with leak
@@ -55,6 +55,12 @@ step "Release build with GCC: the Debian package and its checks"
 QM_PACKAGE_BUILD=build-release QM_PACKAGE_GAMES="docs/example tests/game/gpl-game" \
     scripts/check-package.sh -DQM_WERROR=ON -DQM_BUILD_TESTS=ON
 ctest --test-dir build-release --output-on-failure -L "unit|updates|desktop"
+
+step "Debian's hardening flags in the default and the Release builds"
+# Every build gets them from CMake. Debian 12's own C start files carry no control-flow (CET)
+# note, so no program linked there has one, its own included: that one check is left out.
+hardening-check --nocfprotection --quiet build/bin/quillmere \
+    build/src/updates/engine/quillmere-sign-feed build-release/bin/quillmere
 
 step "clang with libc++: the core and its unit tests"
 CC=clang CXX=clang++ configure build-libcxx -DQM_BUILD_APP=OFF -DQM_BUILD_UPDATE_ENGINE=OFF \

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/SystemError.h"
 #include "common/TextFile.h"
 #include "common/UniqueFd.h"
 
@@ -22,7 +23,8 @@ namespace qm {
 namespace {
 
 Failure systemFailure(const std::string& what, const std::string& path, int error) {
-    return {"couldn't " + what + " " + path + ": " + std::strerror(error)};
+    return {"couldn't " + what + " " + path + ": " +
+            SystemError::describe(error, std::filesystem::path(path).parent_path().string())};
 }
 
 // Gives the errno of the first failed write, or 0.

@@ -13,7 +13,7 @@ struct Failure {
 
 // A value or the failure that stopped it; the engine's steps return these instead of throwing.
 template <typename T>
-class Result {
+class [[nodiscard]] Result {
   public:
     Result(T value) : value_(std::move(value)) {}
     Result(Failure failure) : error_(std::move(failure.description)) {}

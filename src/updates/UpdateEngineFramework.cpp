@@ -8,6 +8,8 @@
 
 #include "common/ApplicationFolder.h"
 #include "updates/UpdateSilentInterface.h"
+#include "updates/engine/FaultPoint.h"
+#include "updates/engine/FirstStartWatch.h"
 #include "updates/engine/UpdateEngine.h"
 
 namespace qm::updates {
@@ -49,8 +51,22 @@ std::shared_ptr<UpdateUserInterface> UpdateEngineFramework::userInterface(
     if (!options.interactive) {
         return std::make_shared<UpdateSilentInterface>();
     }
-    auto start = [startAfterQuit = frontEnd_.startAfterQuit, arguments = options.relaunchArguments](
-                     const std::string& executable) { startAfterQuit(executable, arguments); };
+    // The relaunch leaves the old program watching the new build's first start, from outside
+    // it: a new build that can't run at all never runs the code that would prove anything.
+    UpdateEngineConfig settings = config(false);
+    auto log = [log = log_](const std::string& line) {
+        if (log) {
+            log(line);
+        }
+    };
+    FirstStartWatch watch(settings, log,
+                          FirstStartWatch::Timing{FaultPoint::proofWindow(InstallProof::window)});
+    auto start = [startAfterQuit = frontEnd_.startAfterQuit, startNow = frontEnd_.startNow,
+                  arguments = options.relaunchArguments, watch,
+                  previous = settings.executablePath()](const std::string& executable) {
+        startAfterQuit(executable, arguments,
+                       [=] { watch.spawn([=] { startNow(previous, arguments); }); });
+    };
     return std::make_shared<UpdatePrompts>(frontEnd_.makeWindows(), *frontEnd_.alerts,
                                            *frontEnd_.application, std::move(start));
 }
@@ -63,6 +79,7 @@ std::shared_ptr<platform::UpdaterController> UpdateEngineFramework::makeControll
 
 void UpdateEngineFramework::settleInstall(const std::vector<std::string>& relaunchArguments,
                                           const std::function<void(const std::string&)>& log) {
+    log_ = log;
     UpdateEngineConfig settings = config(false);
     auto proof = std::make_shared<InstallProof>(settings, log);
     switch (proof->settle(static_cast<std::int64_t>(std::time(nullptr)))) {

@@ -25,8 +25,10 @@ struct UpdateFrontEnd {
     platform::Alerts* alerts = nullptr;
     // Made only for a run someone sits at.
     std::function<std::shared_ptr<UpdateWindows>()> makeWindows;
-    // Given the new build's executable and this run's relaunch arguments.
-    std::function<void(const std::string& executable, const std::vector<std::string>& arguments)>
+    // Given the new build's executable and this run's relaunch arguments; `beforeStart` runs
+    // right before it replaces this process.
+    std::function<void(const std::string& executable, const std::vector<std::string>& arguments,
+                       const std::function<void()>& beforeStart)>
         startAfterQuit;
     // Replaces this process with the executable at once; returns only when it can't.
     std::function<void(const std::string& executable, const std::vector<std::string>& arguments)>
@@ -62,6 +64,8 @@ class UpdateEngineFramework final : public platform::UpdateFramework {
     UpdateFrontEnd frontEnd_;
     // Kept while this run proves a newly installed build.
     std::shared_ptr<InstallProof> proof_;
+    // The system log, as the launch gave it: the watcher of a relaunch writes there too.
+    std::function<void(const std::string&)> log_;
 };
 
 }  // namespace qm::updates

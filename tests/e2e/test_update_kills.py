@@ -32,7 +32,7 @@ KILL_TABLE = [
 
 @unittest.skipUnless(updates.engine_built(), "built without the update engine")
 class UpdateKills(unittest.TestCase):
-    def prepare(self, broken=False):
+    def prepare(self):
         server = updates.UpdateServer()
         self.addCleanup(server.close)
         app = AppFolder()
@@ -48,9 +48,6 @@ class UpdateKills(unittest.TestCase):
         updates.write_info(share, feed_url, "2", "0.2.0")
         with open(os.path.join(share, "web", "index.html"), "w") as page:
             page.write("<!doctype html><title>build 2</title><p>build 2")
-        if broken:
-            # A build that can't start: without its game files the program stops at once.
-            shutil.rmtree(os.path.join(share, "web"))
         data = updates.archive_of(new)
         url = server.put("quillmere-2.tar.gz", data)
         server.put("feed.json", updates.sign(updates.payload(
@@ -82,8 +79,17 @@ class UpdateKills(unittest.TestCase):
         running = app.start({}, env={**server.environment(), KILL_VARIABLE: step})
         self.addCleanup(running.kill)
         self.install(running)
-        self.assertEqual(running.wait(timeout=90), -9,
+        # Cleanups run last first: the watcher and what it started go before the program.
+        self.addCleanup(updates.end_programs_in, app.root)
+        self.assertEqual(updates.ended(running, timeout=90), -9,
                          "not killed at %s: %s" % (step, running.stderr()[-2000:]))
+        if expected_result == "rolled back":
+            # Killed at its first start, the new build is rolled back by the old build's
+            # watcher, which starts build 1 again; that copy is ended, and the next start is
+            # the player's, which must find the same.
+            self.assertTrue(wait_until(lambda: "pendingInstall" not in self.state(app),
+                                       timeout=60), self.state(app))
+            updates.end_programs_in(app.root)
 
         # The next start, as the player would: the program in the application folder.
         again = app.start({}, env=server.environment())
@@ -123,40 +129,6 @@ class UpdateKills(unittest.TestCase):
         for step, build, result in KILL_TABLE:
             with self.subTest(step=step):
                 self.kill_at(step, build, result)
-
-
-    def test_a_new_build_that_stops_at_start_is_rolled_back_and_not_offered_again(self):
-        server, app = self.prepare(broken=True)
-        running = app.start({}, env=server.environment())
-        self.addCleanup(running.kill)
-        self.install(running)
-        # The new build starts in the same process and stops before its page loads.
-        self.assertNotEqual(running.wait(timeout=90), 0)
-        self.assertEqual(self.installed_build(app), "2")
-        state = self.state(app)
-        self.assertEqual(state["pendingInstall"]["build"], "2")
-        # So that the next start checks again soon instead of a day later.
-        state["lastCheck"] = 0
-        with open(os.path.join(app.home, "state", "quillmere", "update-state.json"), "w") as out:
-            json.dump(state, out)
-
-        again = app.start({}, env=server.environment())
-        self.addCleanup(again.kill)
-        self.assertTrue(wait_until(lambda: x11_windows(again.pid), timeout=60),
-                        again.stderr()[-3000:])
-        self.assertEqual(self.installed_build(app), "1")
-        state = self.state(app)
-        self.assertNotIn("pendingInstall", state)
-        self.assertEqual(state["lastInstall"]["result"], "rolled back")
-        self.assertEqual(state["badBuilds"], ["2"])
-        log = again.stderr()
-        self.assertIn("Build 2 did not load its page at its first start", log)
-        self.assertIn("Build 1 is back in place of build 2, which won't be offered again", log)
-        # The feed still offers build 2; this installation no longer takes it.
-        self.assertTrue(wait_until(lambda: "No update" in updates.update_lines(again),
-                                   timeout=FIRST_CHECK_WAIT), again.stderr()[-2000:])
-        self.assertTrue(wait_until(lambda: sorted(os.listdir(app.root)) == ["app", "home"],
-                                   timeout=30), os.listdir(app.root))
 
 
 if __name__ == "__main__":

@@ -13,7 +13,7 @@ import tarfile
 import tempfile
 import time
 
-from harness import BUILD_DIR, display
+from harness import BUILD_DIR, display, wait_until
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "..", "updates", "fixtures")
@@ -121,3 +121,38 @@ def window_named(pid, name):
                             capture_output=True, text=True)
     windows = [int(line) for line in result.stdout.split()]
     return windows[0] if windows else None
+
+
+def ended(running, timeout):
+    """The exit status of a program that may have left the old build's watcher behind, which
+    shares its output pipes (Running.wait would wait for them to close); None if it runs on."""
+    if not wait_until(lambda: not running.alive(), timeout=timeout):
+        return None
+    return running.process.returncode
+
+
+def programs_in(folder):
+    """The processes whose program lies in the folder (a copy the old build's watcher started
+    is nobody's child here), the watcher itself included."""
+    root = os.path.realpath(folder) + os.sep
+    found = []
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            program = os.readlink(os.path.join("/proc", entry, "exe"))
+        except OSError:
+            continue
+        if program.startswith(root):
+            found.append(int(entry))
+    return found
+
+
+def end_programs_in(folder):
+    """Ends every process running a program from the folder, with its session's others."""
+    for pid in programs_in(folder):
+        for kill in (os.killpg, os.kill):
+            try:
+                kill(pid, signal.SIGKILL)
+            except OSError:
+                pass

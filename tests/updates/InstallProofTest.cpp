@@ -1,5 +1,8 @@
 // After an install: the kept old tree, the recorded pending install, the proof at the new
 // build's first start and the rollback when it fails.
+#include <unistd.h>
+
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -27,6 +30,7 @@ class Proof : public EngineRig {
         engine_.reset();
         user_->relaunched.clear();
         ASSERT_EQ(StagedBuild::buildIn(app_), "2");
+        kept_ = state().pending->staging + "/tree";
     }
 
     // A start of the program whose info.json says `build`.
@@ -40,7 +44,10 @@ class Proof : public EngineRig {
     }
 
     UpdateState state() const { return UpdateState::load(UpdateState::pathIn(state_)); }
-    std::string kept() const { return root_ + "/.app.previous"; }
+    // Where the install kept the old tree.
+    std::string kept() const { return kept_; }
+
+    std::string kept_;
 
     std::int64_t now_ = std::time(nullptr);
     std::vector<std::string> lines_;
@@ -115,6 +122,76 @@ TEST_F(Proof, ANewBuildThatNeverLoadsItsPageIsRolledBackAndNeverOfferedAgain) {
     }
 }
 
+TEST_F(Proof, ABadBuildIsNotOfferedUnderAnotherSpellingOfItsVersion) {
+    struct Case {
+        const char* offered;
+        bool offeredAgain;
+    } cases[] = {{"2", false},       {"2.0", false},  {"02", false},
+                 {"2.0.0.0", false}, {"2.0.1", true}, {"20", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offered);
+        TearDown();
+        SetUp();
+        ASSERT_TRUE(UpdateState::update(UpdateState::pathIn(state_),
+                                        [](UpdateState& s) { s.markBad("2"); }));
+        offer(c.offered, TestArchive::build(c.offered, applicationId).bytes());
+        auto events = runCycle();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events[0] != "none", c.offeredAgain) << events[0];
+    }
+}
+
+// Runs a shell command as another user (nobody), as someone sharing the machine would.
+int asAnotherUser(const std::string& command) {
+    std::string line = "setpriv --reuid=65534 --regid=65534 --clear-groups sh -c '" + command + "'";
+    return std::system(line.c_str());
+}
+
+TEST_F(Proof, ATreeAnotherUserPlantsBesideTheApplicationIsNeverSwappedIn) {
+    if (::geteuid() != 0 || asAnotherUser("true") != 0) {
+        GTEST_SKIP() << "acting as a second user takes root and setpriv";
+    }
+    // The application's parent is the player's, sticky and open to everyone, like /tmp; another
+    // user plants a build of their own under the names an install uses.
+    fs::permissions(root_, fs::perms::all | fs::perms::sticky_bit);
+    const std::string planted = root_ + "/.app.previous";
+    ASSERT_EQ(
+        asAnotherUser("cp -r " + app_ + " " + planted + " && echo planted > " + planted +
+                      "/share/quillmere/web/index.html && mkdir " + root_ + "/.app.update-AAAAAA"),
+        0);
+    auto build1 = snapshotTree(app_);
+    auto plantedTree = snapshotTree(planted);
+
+    install();
+    // The old tree is kept where the other user can't reach it.
+    EXPECT_EQ(StagedBuild::buildIn(kept()), "1");
+    EXPECT_NE(asAnotherUser("ls " + kept() + " >/dev/null 2>&1 || touch " +
+                            fs::path(kept()).parent_path().string() + "/x 2>/dev/null"),
+              0);
+    start("2", Outcome::Proving);  // and dies before its page loads
+    start("2", Outcome::RolledBack);
+    EXPECT_EQ(snapshotTree(app_), build1) << "the kept build 1 is back, not the planted tree";
+    EXPECT_EQ(snapshotTree(planted), plantedTree);
+
+    // Someone's folder under the recorded name itself is no tree this install kept.
+    TearDown();
+    SetUp();
+    fs::permissions(root_, fs::perms::all | fs::perms::sticky_bit);
+    ASSERT_EQ(asAnotherUser("cp -r " + app_ + " " + root_ + "/copy"), 0);  // a build 1
+    install();
+    std::string staging = fs::path(kept()).parent_path().string();
+    fs::rename(staging, root_ + "/moved");
+    ASSERT_EQ(asAnotherUser("mkdir -m 700 " + staging + " && mv " + root_ + "/copy " + kept() +
+                            " && echo planted > " + kept() + "/share/quillmere/web/index.html"),
+              0);
+    start("2", Outcome::Normal);
+    EXPECT_EQ(StagedBuild::buildIn(app_), "2");
+    EXPECT_EQ(snapshotTree(app_)["share/quillmere/web/index.html"].find("planted"),
+              std::string::npos);
+    EXPECT_EQ(lines_.back(), "Build 2 is installed, and build 1 is no longer there to go back to");
+    fs::remove_all(root_ + "/moved");
+}
+
 TEST_F(Proof, EveryPlaceAnInstallCanStopLeavesOneWholeBuildForTheNextStart) {
     // What disk looks like when the install (or the rollback) stopped at a step, and what the
     // next start makes of it.
@@ -128,25 +205,29 @@ TEST_F(Proof, EveryPlaceAnInstallCanStopLeavesOneWholeBuildForTheNextStart) {
     } cases[] = {
         {"recorded, not yet exchanged",
          [this] {
-             UpdateState::update(UpdateState::pathIn(state_), [&](UpdateState& s) {
+             ASSERT_TRUE(UpdateState::update(UpdateState::pathIn(state_), [&](UpdateState& s) {
                  s.pending = UpdateState::PendingInstall{"2", "1", root_ + "/.app.update-abcdef"};
-             });
+             }));
          },
          "1", Outcome::Normal, "1", "interrupted"},
-        {"exchanged, the old tree still under the staging name",
+        {"exchanged, not yet flushed", [this] { install(); }, "2", Outcome::Proving, "2", ""},
+        {"a watched first start cut short, build 1 put back by hand",
          [this] {
              install();
-             std::string staging = state().pending->staging;
-             fs::rename(kept(), staging);
+             ASSERT_TRUE(UpdateState::update(UpdateState::pathIn(state_), [&](UpdateState& s) {
+                 s.pending->launchedAt = now_;
+             }));
+             fs::rename(app_, root_ + "/failed");
+             fs::rename(kept(), app_);
          },
-         "2", Outcome::Proving, "2", ""},
+         "1", Outcome::Normal, "1", "rolled back"},
         {"rollback exchanged, its state not yet written",
          [this] {
              install();
              start("2", Outcome::Proving);
-             std::string aside = root_ + "/.app.update-zzzzzz";
-             fs::rename(app_, aside);
+             fs::rename(app_, root_ + "/swapping");
              fs::rename(kept(), app_);
+             fs::rename(root_ + "/swapping", kept());
          },
          "1", Outcome::Normal, "1", "rolled back"},
     };

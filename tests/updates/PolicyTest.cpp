@@ -61,7 +61,8 @@ struct Rig {
         frontEnd.alerts = &platform.fakeAlerts;
         frontEnd.makeWindows = [this] { return windows; };
         frontEnd.startAfterQuit = [this](const std::string& executable,
-                                         const std::vector<std::string>& arguments) {
+                                         const std::vector<std::string>& arguments,
+                                         const std::function<void()>&) {
             started.push_back(executable);
             startedWith = arguments;
         };

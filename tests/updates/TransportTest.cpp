@@ -6,6 +6,7 @@
 #include "support/TestArchive.h"
 #include "support/TreeSnapshot.h"
 #include "updates/engine/HttpsTransfer.h"
+#include "updates/engine/UpdateState.h"
 
 namespace qm::updates::test {
 namespace {
@@ -34,12 +35,17 @@ TEST_F(Transport, AGoodUpdateIsFoundDownloadedAndInstalled) {
     EXPECT_EQ(tree["share/quillmere/web/start.html"], "120777 -> index.html");
     EXPECT_NE(fs::status(app_ + "/bin/quillmere").permissions() & fs::perms::owner_exec,
               fs::perms::none);
-    // The staging folder and the download are gone; the old tree is kept until the new build
-    // has started.
+    // The download is gone; the old tree is kept in the install's own folder, which only this
+    // user can enter, until the new build has started.
+    auto pending = UpdateState::load(UpdateState::pathIn(state_)).pending;
+    ASSERT_TRUE(pending);
     EXPECT_EQ(namesIn(root_),
-              (std::map<std::string, bool>{
-                  {".app.previous", true}, {"app", true}, {"cache", true}, {"state", true}}));
-    EXPECT_NE(snapshotTree(root_ + "/.app.previous")["share/quillmere/info.json"].find("\"1\""),
+              (std::map<std::string, bool>{{fs::path(pending->staging).filename(), true},
+                                           {"app", true},
+                                           {"cache", true},
+                                           {"state", true}}));
+    EXPECT_EQ(fs::status(pending->staging).permissions(), fs::perms::owner_all);
+    EXPECT_NE(snapshotTree(pending->staging + "/tree")["share/quillmere/info.json"].find("\"1\""),
               std::string::npos);
     EXPECT_TRUE(namesIn(cache_).empty());
     // Installed: this process only waits to be replaced.

@@ -56,8 +56,9 @@ struct LinuxPlatform::Roles {
         NativeApplication* app = &application;
         frontEnd.makeWindows = [app] { return std::make_shared<UpdateDialogs>(*app); };
         frontEnd.startAfterQuit = [app](const std::string& executable,
-                                        const std::vector<std::string>& arguments) {
-            UpdateRelauncher::startAfterMainLoop(*app, executable, arguments);
+                                        const std::vector<std::string>& arguments,
+                                        const std::function<void()>& beforeStart) {
+            UpdateRelauncher::startAfterMainLoop(*app, executable, arguments, beforeStart);
         };
         frontEnd.startNow = &UpdateRelauncher::exec;
         frontEnd.userCacheFolder = g_get_user_cache_dir();

@@ -11,25 +11,27 @@
 #include <filesystem>
 
 #include "common/AtomicFile.h"
+#include "common/SystemError.h"
 #include "common/UniqueFd.h"
 
 namespace qm::updates {
 
 namespace {
 
-bool writeAll(int fd, const char* bytes, std::size_t size) {
+// Gives the errno of the first failed write, or 0.
+int writeAll(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
         ssize_t written = ::write(fd, bytes, size);
         if (written < 0 && errno == EINTR) {
             continue;
         }
         if (written <= 0) {
-            return false;
+            return written < 0 ? errno : EIO;
         }
         bytes += written;
         size -= static_cast<std::size_t>(written);
     }
-    return true;
+    return 0;
 }
 
 struct Fetched {
@@ -38,8 +40,9 @@ struct Fetched {
 };
 
 // Streams the archive into `fd`, hashing it on the way; a few progress reports a second are
-// plenty for a progress bar. The feed's size is the most the transfer takes.
-Result<Fetched> fetchInto(int fd, const FeedItem& item, TransferLimits limits,
+// plenty for a progress bar. The feed's size is the most the transfer takes. A failed write
+// stops the transfer and leaves its errno in `writeError`.
+Result<Fetched> fetchInto(int fd, int& writeError, const FeedItem& item, TransferLimits limits,
                           const ArchiveDownload::Progress& progress,
                           const std::atomic<bool>& cancelled) {
     crypto_hash_sha256_state hash;
@@ -49,7 +52,8 @@ Result<Fetched> fetchInto(int fd, const FeedItem& item, TransferLimits limits,
     auto sink = [&](const char* bytes, std::size_t size) {
         out.received += size;
         crypto_hash_sha256_update(&hash, reinterpret_cast<const unsigned char*>(bytes), size);
-        return writeAll(fd, bytes, size);
+        writeError = writeAll(fd, bytes, size);
+        return writeError == 0;
     };
     using Clock = std::chrono::steady_clock;
     Clock::time_point lastReport;
@@ -99,7 +103,12 @@ Result<std::string> ArchiveDownload::run(const FeedItem& item, const std::string
         ::unlink(partial.c_str());
         return Failure{std::move(description)};
     };
-    auto fetched = fetchInto(file.get(), item, limits, progress, cancelled);
+    int writeError = 0;
+    auto fetched = fetchInto(file.get(), writeError, item, limits, progress, cancelled);
+    if (!fetched && writeError != 0) {
+        return fail("couldn't write the download to " + partial + ": " +
+                    SystemError::describe(writeError, cacheFolder));
+    }
     if (!fetched) {
         return fail(fetched.error());
     }
@@ -107,7 +116,8 @@ Result<std::string> ArchiveDownload::run(const FeedItem& item, const std::string
         return fail(matches.error());
     }
     if (::fsync(file.get()) != 0 || ::rename(partial.c_str(), finished.c_str()) != 0) {
-        return fail("couldn't keep the download in " + cacheFolder + ": " + std::strerror(errno));
+        return fail("couldn't keep the download in " + cacheFolder + ": " +
+                    SystemError::describe(errno, cacheFolder));
     }
     progress(fetched->received, item.size);
     return finished;

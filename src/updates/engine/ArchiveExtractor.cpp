@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/SystemError.h"
 #include "common/UniqueFd.h"
 #include "updates/engine/FaultPoint.h"
 
@@ -51,6 +52,13 @@ Result<Reader> openArchive(const std::string& path) {
         return Failure{std::string("the update archive can't be read: ") + errorText(reader.get())};
     }
     return reader;
+}
+
+// A failed write says why in the system's words ("Write failed" alone helps nobody), and a full
+// disk says where.
+std::string writeErrorText(archive* writer, const std::string& folder) {
+    int error = archive_errno(writer);
+    return error > 0 ? SystemError::describe(error, folder) : errorText(writer);
 }
 
 std::string quoted(const char* name) {
@@ -188,7 +196,7 @@ Status ArchiveExtractor::unpack(const std::string& archivePath, const std::strin
                                  std::strerror(errno)};
                 return;
             }
-            result = unpackHere(archivePath);
+            result = unpackHere(archivePath, stagingFolder);
         });
         worker.join();
     } catch (const std::system_error& error) {
@@ -197,7 +205,8 @@ Status ArchiveExtractor::unpack(const std::string& archivePath, const std::strin
     return result;
 }
 
-Status ArchiveExtractor::unpackHere(const std::string& archivePath) {
+Status ArchiveExtractor::unpackHere(const std::string& archivePath,
+                                    const std::string& stagingFolder) {
     auto reader = openArchive(archivePath);
     if (!reader) {
         return Failure{reader.error()};
@@ -237,7 +246,7 @@ Status ArchiveExtractor::unpackHere(const std::string& archivePath) {
                    ARCHIVE_OK) {
                 if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) {
                     return Failure{"couldn't write " + quoted(name) + ": " +
-                                   errorText(writer.get())};
+                                   writeErrorText(writer.get(), stagingFolder)};
                 }
             }
             if (read != ARCHIVE_EOF) {
@@ -246,14 +255,16 @@ Status ArchiveExtractor::unpackHere(const std::string& archivePath) {
             }
         }
         if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) {
-            return Failure{"couldn't finish " + quoted(name) + ": " + errorText(writer.get())};
+            return Failure{"couldn't finish " + quoted(name) + ": " +
+                           writeErrorText(writer.get(), stagingFolder)};
         }
     }
     if (status != ARCHIVE_EOF) {
         return Failure{std::string("the update archive is damaged: ") + errorText(reader->get())};
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK) {
-        return Failure{std::string("couldn't finish unpacking: ") + errorText(writer.get())};
+        return Failure{std::string("couldn't finish unpacking: ") +
+                       writeErrorText(writer.get(), stagingFolder)};
     }
     return ok();
 }

@@ -26,7 +26,7 @@ class ArchiveExtractor {
   private:
     static Status inspect(const std::string& archivePath);
     static Status unpack(const std::string& archivePath, const std::string& stagingFolder);
-    static Status unpackHere(const std::string& archivePath);
+    static Status unpackHere(const std::string& archivePath, const std::string& stagingFolder);
 };
 
 }  // namespace qm::updates

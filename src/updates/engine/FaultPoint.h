@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string_view>
 
 namespace qm::updates {
@@ -14,6 +15,12 @@ class FaultPoint {
 
     // Kills the process with SIGKILL when the variable names `step`.
     static void reach(std::string_view step);
+
+    // The variable that shortens the window in which the watcher of a relaunch waits for the
+    // new build's proof (whole seconds), so a test of a build that never loads its page
+    // need not wait a minute.
+    static constexpr const char* windowVariable = "QUILLMERE_TEST_PROOF_WINDOW";
+    static std::chrono::seconds proofWindow(std::chrono::seconds normal);
 };
 
 }  // namespace qm::updates

@@ -11,6 +11,7 @@
 #include <system_error>
 #include <vector>
 
+#include "common/SystemError.h"
 #include "common/UniqueFd.h"
 #include "updates/engine/FaultPoint.h"
 
@@ -20,43 +21,36 @@ namespace fs = std::filesystem;
 
 namespace {
 
-Failure swapFailure(const std::string& applicationFolder, int error) {
-    return {"couldn't put the new build in place of " + applicationFolder + ": " +
-            std::strerror(error)};
-}
-
 std::string parentOf(const std::string& folder) {
     return fs::path(folder).parent_path().string();
+}
+
+Failure swapFailure(const std::string& applicationFolder, int error) {
+    return {"couldn't put the new build in place of " + applicationFolder + ": " +
+            SystemError::describe(error, parentOf(applicationFolder))};
 }
 
 Status flushPath(const std::string& path, int flags) {
     UniqueFd fd(::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!fd || ::fsync(fd.get()) != 0) {
-        return Failure{"couldn't write " + path + " to disk: " + std::strerror(errno)};
+        return Failure{"couldn't write " + path +
+                       " to disk: " + SystemError::describe(errno, parentOf(path))};
     }
     return ok();
 }
 
 }  // namespace
 
-Status FolderSwap::exchange(const std::string& stagingFolder, const std::string& applicationFolder,
-                            const std::string& keptFolder) {
-    if (::renameat2(AT_FDCWD, stagingFolder.c_str(), AT_FDCWD, applicationFolder.c_str(),
+Status FolderSwap::exchange(const std::string& stagedTree, const std::string& applicationFolder) {
+    if (::renameat2(AT_FDCWD, stagedTree.c_str(), AT_FDCWD, applicationFolder.c_str(),
                     RENAME_EXCHANGE) != 0) {
         return swapFailure(applicationFolder, errno);
     }
     FaultPoint::reach("exchanged");
-    std::string parent = parentOf(applicationFolder);
-    if (auto flushed = flushFolder(parent); !flushed) {
+    if (auto flushed = flushFolder(parentOf(applicationFolder)); !flushed) {
         return flushed;
     }
-    // The old tree now has the staging folder's name, which the next start's sweep would
-    // take for a leftover: it moves to the name it is kept under.
-    if (::rename(stagingFolder.c_str(), keptFolder.c_str()) != 0) {
-        return Failure{"couldn't keep the old build at " + keptFolder + ": " +
-                       std::strerror(errno)};
-    }
-    return flushFolder(parent);
+    return flushFolder(parentOf(stagedTree));
 }
 
 Status FolderSwap::canExchangeIn(const std::string& folder) {

@@ -6,17 +6,15 @@
 
 namespace qm::updates {
 
-// Puts the staged tree where the application folder is, in one step as seen from outside, and
-// keeps the old tree beside it under a name of its own.
+// Puts the staged tree where the application folder is, in one step as seen from outside; the
+// old tree takes the staged tree's place.
 class FolderSwap {
   public:
-    // Exchanges the two folders with renameat2(RENAME_EXCHANGE), then moves the old tree to
-    // `keptFolder` (which must not exist). The parent folder is flushed after each rename, so
-    // the exchange itself survives a power cut. There is no fallback of two plain renames: a
-    // death between them would leave no folder under the application's name, and with it no
+    // Exchanges the two folders with renameat2(RENAME_EXCHANGE) and flushes both parent
+    // folders, so the exchange survives a power cut. There is no fallback of two plain renames:
+    // a death between them would leave no folder under the application's name, and with it no
     // program to repair that.
-    static Status exchange(const std::string& stagingFolder, const std::string& applicationFolder,
-                           const std::string& keptFolder);
+    static Status exchange(const std::string& stagedTree, const std::string& applicationFolder);
 
     // Whether the file system holding `folder` exchanges two folders in one step: tried on two
     // empty folders made inside it, and removed again. Gives the reason when it doesn't.

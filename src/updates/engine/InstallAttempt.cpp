@@ -80,14 +80,14 @@ Status InstallAttempt::download(const ArchiveDownload::Progress& progress,
 }
 
 Status InstallAttempt::unpack() {
-    if (auto unpacked = ArchiveExtractor::extract(archive_, staging_); !unpacked) {
+    std::string tree = StagedBuild::treeIn(staging_);
+    if (auto unpacked = ArchiveExtractor::extract(archive_, tree); !unpacked) {
         return unpacked;
     }
-    return StagedBuild::verify(staging_, config_.applicationFolder, config_.applicationId,
-                               item_.build);
+    return StagedBuild::verify(tree, config_.applicationFolder, config_.applicationId, item_.build);
 }
 
-Status InstallAttempt::swapIn() {
+Status InstallAttempt::prepare() {
     const std::string& application = config_.applicationFolder;
     // Something put into the folder since the download began would be swapped away with it.
     if (auto foreign = ApplicationFolder::firstForeignEntry(application, config_.applicationId)) {
@@ -104,26 +104,30 @@ Status InstallAttempt::swapIn() {
         std::chrono::steady_clock::now() - flushStart);
     FaultPoint::reach("after-flush");
 
-    // A kept tree with no install pending is a leftover; one with an install pending stopped
-    // this attempt in begin().
-    std::string kept = StagedBuild::keptFor(application);
-    StagedBuild::remove(kept);
-    std::string statePath = UpdateState::pathIn(config_.stateFolder);
     UpdateState::PendingInstall pending{item_.build.text(), config_.buildVersion, staging_, 0};
-    if (auto recorded =
-            UpdateState::update(statePath, [&](UpdateState& state) { state.pending = pending; });
+    // Without the record, the next start could neither prove the new build nor go back: the
+    // install stops here, before anything was exchanged.
+    if (auto recorded = UpdateState::update(UpdateState::pathIn(config_.stateFolder),
+                                            [&](UpdateState& state) { state.pending = pending; });
         !recorded) {
         return recorded;
     }
     FaultPoint::reach("recorded");
-    auto swapped = FolderSwap::exchange(staging_, application, kept);
-    bool inPlace = StagedBuild::buildIn(application) == pending.build;
-    if (!swapped && !inPlace) {
-        UpdateState::update(statePath, [](UpdateState& state) { state.pending.reset(); });
+    return ok();
+}
+
+Status InstallAttempt::swapIn() {
+    const std::string& application = config_.applicationFolder;
+    auto swapped = FolderSwap::exchange(StagedBuild::treeIn(staging_), application);
+    if (!swapped && StagedBuild::buildIn(application) != item_.build.text()) {
+        // Best effort: left pending, the next start finds build 1 in place and clears it as an
+        // interrupted install.
+        (void)UpdateState::update(UpdateState::pathIn(config_.stateFolder),
+                                  [](UpdateState& state) { state.pending.reset(); });
         return swapped;
     }
-    // In place, even if keeping the old tree failed after the exchange: the next start finds
-    // it under the staging folder's name, which the state records.
+    // In place, even if a flush failed after the exchange. The old tree stays in the staging
+    // folder, which the state names, until the new build has proven itself.
     staging_.clear();
     FaultPoint::reach("swapped");
     return ok();
@@ -134,11 +138,9 @@ void InstallAttempt::sweepLeftovers(const UpdateEngineConfig& config) {
     if (!lock) {
         return;
     }
-    StagedBuild::sweep(config.applicationFolder);
     // The old tree is kept only while its successor proves itself.
-    if (!UpdateState::load(UpdateState::pathIn(config.stateFolder)).pending) {
-        StagedBuild::remove(StagedBuild::keptFor(config.applicationFolder));
-    }
+    auto pending = UpdateState::load(UpdateState::pathIn(config.stateFolder)).pending;
+    StagedBuild::sweep(config.applicationFolder, pending ? pending->staging : std::string());
     std::error_code error;
     std::error_code removal;
     for (std::filesystem::directory_iterator next(config.cacheFolder, error), end;

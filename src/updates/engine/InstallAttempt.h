@@ -27,9 +27,11 @@ class InstallAttempt {
 
     Status download(const ArchiveDownload::Progress& progress, const std::atomic<bool>& cancelled);
     Status unpack();
-    // Checks the application folder again, flushes the staged tree to disk, records the
-    // pending install and swaps the staged build in. The old tree is kept beside it until the
-    // new build has proven that it starts.
+    // Checks the application folder again, flushes the staged tree to disk and records the
+    // pending install. A failure leaves the old build as it was, with nothing recorded.
+    Status prepare();
+    // Swaps the prepared build in. The old tree is kept beside it until the new build has
+    // proven that it starts.
     Status swapIn();
     // How long writing the staged tree to disk took.
     std::chrono::milliseconds flushTime() const { return flushTime_; }

@@ -43,13 +43,25 @@ class InstallProof {
 
     bool proving() const { return lock_.has_value(); }
 
+    enum class Watched {
+        Settled,     // proven, rolled back or given up by someone else: nothing to do
+        RolledBack,  // the old build is back in the application folder: start it instead
+        Busy,        // another copy holds the install lock: ask again
+    };
+    // For the copy that watches a new build's first start from outside it (the old build,
+    // whose code is known to run): `build` ended, or missed its window, before its page
+    // loaded. Puts the kept tree back and marks the build bad, in one log line that says
+    // `why` ("ended before loading its page at its first start").
+    Watched rollBackFailedStart(const std::string& build, const std::string& why, std::int64_t now);
+
   private:
     Outcome rollBack(const std::string& build, const std::string& previous,
-                     const std::string& oldTree, std::int64_t now);
+                     const std::string& staging, std::int64_t now, const std::string& why);
 
     UpdateEngineConfig config_;
     Log log_;
     std::optional<InstallLock> lock_;
+    std::string staging_;  // the install's folder, holding the old tree, while proving
 };
 
 }  // namespace qm::updates

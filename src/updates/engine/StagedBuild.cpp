@@ -11,6 +11,7 @@
 
 #include "common/ApplicationFolder.h"
 #include "common/InformationDictionary.h"
+#include "common/SystemError.h"
 
 namespace qm::updates {
 
@@ -39,7 +40,13 @@ Result<std::string> StagedBuild::create(const std::string& applicationFolder,
             return unwritable(parent.string(), buildText, url);
         }
         return Failure{"couldn't make a staging folder in " + parent.string() + ": " +
-                       std::strerror(errno)};
+                       SystemError::describe(errno, parent.string())};
+    }
+    if (::mkdir(treeIn(staging).c_str(), 0700) != 0) {
+        int error = errno;
+        remove(staging);
+        return Failure{"couldn't make a staging folder in " + parent.string() + ": " +
+                       SystemError::describe(error, parent.string())};
     }
     // The old tree is removed once it is swapped out, which takes writing inside it.
     if (::faccessat(AT_FDCWD, applicationFolder.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -81,22 +88,27 @@ Status StagedBuild::verify(const std::string& stagingFolder, const std::string& 
     return ok();
 }
 
-void StagedBuild::sweep(const std::string& applicationFolder) {
+void StagedBuild::sweep(const std::string& applicationFolder, const std::string& keep) {
     std::error_code error;
     // Stepped with error codes: a folder that changes while it is read must not throw.
     for (fs::directory_iterator next(fs::path(applicationFolder).parent_path(), error), end;
          !error && next != end; next.increment(error)) {
         const fs::directory_entry& entry = *next;
-        if (isStagingFor(entry.path().string(), applicationFolder) && entry.is_directory(error) &&
-            !entry.is_symlink(error)) {
+        if (isStagingFor(entry.path().string(), applicationFolder) && entry.path() != keep &&
+            entry.is_directory(error) && !entry.is_symlink(error)) {
             remove(entry.path().string());
         }
     }
 }
 
-std::string StagedBuild::keptFor(const std::string& applicationFolder) {
-    fs::path folder(applicationFolder);
-    return (folder.parent_path() / ("." + folder.filename().string() + ".previous")).string();
+std::string StagedBuild::treeIn(const std::string& stagingFolder) {
+    return (fs::path(stagingFolder) / "tree").string();
+}
+
+bool StagedBuild::isPrivate(const std::string& stagingFolder) {
+    struct stat folder {};
+    return !stagingFolder.empty() && ::lstat(stagingFolder.c_str(), &folder) == 0 &&
+           S_ISDIR(folder.st_mode) && folder.st_uid == ::geteuid() && (folder.st_mode & 077) == 0;
 }
 
 bool StagedBuild::isStagingFor(const std::string& folder, const std::string& applicationFolder) {
@@ -110,10 +122,6 @@ bool StagedBuild::isStagingFor(const std::string& folder, const std::string& app
 std::string StagedBuild::buildIn(const std::string& folder) {
     auto info = InformationDictionary::load(ApplicationFolder::informationDictionaryIn(folder));
     return info.problem ? std::string() : info.buildVersion();
-}
-
-std::string StagedBuild::parentOf(const std::string& applicationFolder) {
-    return fs::path(applicationFolder).parent_path().string();
 }
 
 void StagedBuild::remove(const std::string& folder) {

@@ -7,12 +7,14 @@
 
 namespace qm::updates {
 
-// The fresh folder a new build is unpacked into. It sits beside the application folder, on
-// the same file system, so the two can be swapped by renaming: "<parent>/.<name>.update-XXXXXX".
+// The install's private folder, "<parent>/.<name>.update-XXXXXX" (mode 0700), beside the
+// application folder on the same file system. The new build is unpacked into its "tree"
+// folder, which the exchange swaps with the application folder; from then on "tree" holds the
+// old build, kept there, where no one else can write, until the new one has proven itself.
 class StagedBuild {
   public:
-    // Makes the folder; a parent the user cannot write gives a failure that says so and where
-    // the build can be downloaded by hand.
+    // Makes the folder and its empty tree; a parent the user cannot write gives a failure that
+    // says so and where the build can be downloaded by hand.
     static Result<std::string> create(const std::string& applicationFolder,
                                       const std::string& buildText, const std::string& url);
 
@@ -22,19 +24,20 @@ class StagedBuild {
     static Status verify(const std::string& stagingFolder, const std::string& applicationFolder,
                          const std::string& applicationId, const Version& build);
 
-    // Removes what an interrupted install left beside the application folder.
-    static void sweep(const std::string& applicationFolder);
+    // Removes what an interrupted install left beside the application folder, but `keep`.
+    static void sweep(const std::string& applicationFolder, const std::string& keep = {});
 
     static void remove(const std::string& folder);
 
-    // Where the old tree is kept after an install until the new build has proven itself:
-    // "<parent>/.<name>.previous". The sweep leaves it alone.
-    static std::string keptFor(const std::string& applicationFolder);
+    // The tree inside a staging folder: the new build before the exchange, the old after it.
+    static std::string treeIn(const std::string& stagingFolder);
+    // Whether a staging folder is still the one this user made: a folder (not a link), theirs,
+    // that nobody else can write to. Only then is what it holds started or swapped in.
+    static bool isPrivate(const std::string& stagingFolder);
     // Whether `folder` is named like a staging folder beside the application folder.
     static bool isStagingFor(const std::string& folder, const std::string& applicationFolder);
     // The build in a folder's info.json, or empty when it has none.
     static std::string buildIn(const std::string& folder);
-    static std::string parentOf(const std::string& applicationFolder);
 
   private:
     static std::string prefixFor(const std::string& applicationFolder);

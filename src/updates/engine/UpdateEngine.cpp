@@ -233,7 +233,11 @@ void UpdateEngine::downloaded(Result<Attempt> result) {
     // failure is told.
     onWorker(
         [attempt = *result]() mutable -> Result<Attempt> {
-            if (auto done = attempt->unpack(); !done) {
+            Status done = attempt->unpack();
+            if (done) {
+                done = attempt->prepare();
+            }
+            if (!done) {
                 attempt.reset();
                 return Failure{done.error()};
             }
@@ -247,7 +251,9 @@ void UpdateEngine::unpacked(Result<Attempt> result) {
         installFailed(result.error());
         return;
     }
-    // The event comes first, then the swap: once it has been told, this cycle has ended.
+    // Everything that can stop the install with nothing changed (unpacking, the flush, the
+    // record) is done. The event comes first, then the swap: once it has been told, this cycle
+    // has ended.
     notify([item = updateItem()](platform::UpdaterDelegate& delegate) {
         delegate.willInstallUpdate(item);
     });
@@ -299,7 +305,9 @@ void UpdateEngine::endCycle() {
 void UpdateEngine::saveState() {
     // Only the check's entries: the install's are written by the install and its proof.
     work_->post([path = UpdateState::pathIn(config_.stateFolder), state = state_] {
-        UpdateState::update(path, [&state](UpdateState& saved) {
+        // Best effort: this run goes on from what it holds, and a run that finds the old
+        // entries only checks sooner or offers a skipped build once more.
+        (void)UpdateState::update(path, [&state](UpdateState& saved) {
             saved.lastCheck = state.lastCheck;
             saved.highestSerial = state.highestSerial;
             saved.skippedBuild = state.skippedBuild;

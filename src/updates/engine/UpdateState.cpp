@@ -9,6 +9,7 @@
 #include "common/AtomicFile.h"
 #include "common/JsonText.h"
 #include "common/TextFile.h"
+#include "updates/engine/Version.h"
 
 namespace qm::updates {
 
@@ -46,7 +47,8 @@ UpdateState UpdateState::load(const std::string& path) {
     if (auto found = document.find("pendingInstall");
         found != document.end() && found->is_object()) {
         PendingInstall pending{stringIn(*found, "build"), stringIn(*found, "previousBuild"),
-                               stringIn(*found, "staging"), timeIn(*found, "startedAt")};
+                               stringIn(*found, "staging"), timeIn(*found, "startedAt"),
+                               timeIn(*found, "launchedAt")};
         if (!pending.build.empty()) {
             state.pending = pending;
         }
@@ -78,7 +80,8 @@ Status UpdateState::save(const std::string& path) const {
         document["pendingInstall"] = {{"build", pending->build},
                                       {"previousBuild", pending->previousBuild},
                                       {"staging", pending->staging},
-                                      {"startedAt", pending->startedAt}};
+                                      {"startedAt", pending->startedAt},
+                                      {"launchedAt", pending->launchedAt}};
     }
     if (lastInstall) {
         document["lastInstall"] = {{"build", lastInstall->build},
@@ -99,7 +102,15 @@ Status UpdateState::update(const std::string& path,
 }
 
 bool UpdateState::isBad(const std::string& build) const {
-    return std::find(badBuilds.begin(), badBuilds.end(), build) != badBuilds.end();
+    // Compared as the engine orders builds: with "2" bad, a feed's "2.0" or "02" is that build.
+    auto version = Version::parse(build);
+    return std::any_of(badBuilds.begin(), badBuilds.end(), [&](const std::string& bad) {
+        if (bad == build) {
+            return true;
+        }
+        auto badVersion = Version::parse(bad);
+        return version && badVersion && *version == *badVersion;
+    });
 }
 
 void UpdateState::markBad(const std::string& build) {

@@ -22,6 +22,9 @@ struct UpdateState {
         std::string previousBuild;   // the build it replaces
         std::string staging;         // where the new tree was staged (the old tree, once swapped)
         std::int64_t startedAt = 0;  // when a start of the new build began its proof; 0: not yet
+        // When the old build handed over to the new one, watching its start; 0: it didn't.
+        // With the old build back in place, the new one was started and never proven.
+        std::int64_t launchedAt = 0;
     };
     // How the last install ended: "proven", "rolled back" or "interrupted".
     struct InstallOutcome {

@@ -218,7 +218,8 @@ TEST_F(TwoUsers, NoRaceLetsAnotherUserSwapTheFile) {
     }
     int saves = asUser(player, [&] {
         for (int i = 0; i < 2000; ++i) {
-            AtomicFile::write(shared + "/shot.png", "new", 0666);
+            // Refused or written, whichever the race gives: the victim's file is what is checked.
+            (void)AtomicFile::write(shared + "/shot.png", "new", 0666);
         }
         return 0;
     });

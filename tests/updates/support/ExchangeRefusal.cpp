@@ -1,5 +1,7 @@
 #include "support/ExchangeRefusal.h"
 
+#include "support/DiskFault.h"
+
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/syscall.h>
@@ -39,6 +41,17 @@ extern "C" int renameat2(int oldFolder, const char* oldPath, int newFolder, cons
             errno = EINVAL;
             return -1;
         }
+        using qm::updates::test::DiskFault;
+        if (int error = DiskFault::failure(DiskFault::Call::Exchange, oldPath, newPath);
+            error != 0) {
+            errno = error;
+            return -1;
+        }
+    } else if (int error = qm::updates::test::DiskFault::failure(
+                   qm::updates::test::DiskFault::Call::Rename, oldPath, newPath);
+               error != 0) {
+        errno = error;
+        return -1;
     }
     return static_cast<int>(
         ::syscall(SYS_renameat2, oldFolder, oldPath, newFolder, newPath, flags));

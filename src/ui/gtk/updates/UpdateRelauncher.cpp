@@ -13,8 +13,14 @@ namespace qm::gtk {
 
 void UpdateRelauncher::startAfterMainLoop(NativeApplication& application,
                                           const std::string& executable,
-                                          const std::vector<std::string>& arguments) {
-    application.runAfterMainLoop([executable, arguments] { exec(executable, arguments); });
+                                          const std::vector<std::string>& arguments,
+                                          std::function<void()> beforeStart) {
+    application.runAfterMainLoop([executable, arguments, beforeStart = std::move(beforeStart)] {
+        if (beforeStart) {
+            beforeStart();
+        }
+        exec(executable, arguments);
+    });
 }
 
 void UpdateRelauncher::exec(const std::string& executable,
