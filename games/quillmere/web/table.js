@@ -61,9 +61,10 @@
     };
   }
 
-  // Cards glide by a transform set on each frame, not by Web Animations: the engine keeps some
-  // memory for every element that ever ran one, after the element is gone, and the table draws
-  // its cards anew on every move, so an evening's play grew the page by a gigabyte.
+  // Cards glide by a transform set on each frame: nothing of a glide outlives it (no animation
+  // object to finish, cancel or collect), and a page that stops painting mid-flight still ends
+  // every card at its place through the settle timer. The table draws its cards anew on every
+  // move, so whatever a glide left behind would add up over an evening's play.
   const GLIDE = { duration: 360, easing: cubicBezier(0.2, 0.7, 0.3, 1) };
   let gliding = []; // { el, dx, dy, scale }
   let glideStart = 0;
