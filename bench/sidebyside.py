@@ -719,3 +719,34 @@ class Session:
                 contender.home.close()
         self.app.close()
         harness.tearDownModule()
+
+
+# --- bench/RESULTS.md ---------------------------------------------------------------------------
+
+RESULTS_FILE = os.path.join(BENCH_DIR, "RESULTS.md")
+
+RESULTS_HEADER = """# Side-by-side results
+
+Written by `bench/run-side-by-side --write [--label LABEL]` and `bench/soak --write`; bench/README.md says what each row
+means. Each run is a section of its own; a new run replaces the section with its label and keeps
+the others.
+"""
+
+
+def write_results(label, text):
+    """Replaces the section with this label, or appends it; the other sections stay."""
+    sections = []
+    if os.path.exists(RESULTS_FILE):
+        with open(RESULTS_FILE) as existing:
+            content = existing.read()
+        pattern = re.compile(r"<!-- run: (.*?) -->\n(.*?)<!-- end of run -->\n", re.S)
+        sections = [(found.group(1), found.group(2)) for found in pattern.finditer(content)]
+    block = text.rstrip("\n") + "\n"
+    if any(name == label for name, _ in sections):
+        sections = [(name, block if name == label else body) for name, body in sections]
+    else:
+        sections.append((label, block))
+    with open(RESULTS_FILE, "w") as target:
+        target.write(RESULTS_HEADER)
+        for name, body in sections:
+            target.write("\n<!-- run: %s -->\n%s<!-- end of run -->\n" % (name, body))

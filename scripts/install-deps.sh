@@ -2,6 +2,7 @@
 # Installs the Debian 12 packages Quillmere needs, only those that are missing.
 #   install-deps.sh run    what building and running the game needs
 #   install-deps.sh test   that, plus what every test needs
+#   install-deps.sh bench  that, plus what the benchmarks of bench/ need
 set -euo pipefail
 
 run_packages=(
@@ -50,9 +51,15 @@ test_packages=(
   openbox
 )
 
+# The soak benchmark draws its plot with gnuplot; no test needs it.
+bench_packages=(gnuplot-nox)
+
 packages=("${run_packages[@]}")
-if [[ "${1:-run}" == test ]]; then
+if [[ "${1:-run}" == test || "${1:-run}" == bench ]]; then
   packages+=("${test_packages[@]}")
+fi
+if [[ "${1:-run}" == bench ]]; then
+  packages+=("${bench_packages[@]}")
 fi
 
 # Debian's nodejs comes without npm, which NodeSource's nodejs carries; either will do.

@@ -8,9 +8,11 @@
   const SUIT_ORDER = { S: 0, H: 1, C: 2, D: 3 }; // alternating colours read best
 
   // Suit shapes are pictures of what the text beside them already says: a screen reader skips them.
-  const suitSvg = (suit, cls = 'suit') =>
-    `<svg class="${cls}" viewBox="0 0 100 100" aria-hidden="true"><use href="#suit-${suit}"></use></svg>`;
-  const suitInline = (suit) => `${suitSvg(suit, 'suit inline-suit')}`;
+  // Each is a mask of one small picture the style sheet holds (.shape-S and so on), painted in the
+  // card's colour. (An SVG <use> of a shared symbol draws the same, but a card holds three, and
+  // the engine keeps memory for each one that ever moved after its card is gone.)
+  const suitShape = (suit, cls = 'suit') => `<span class="${cls} shape-${suit}" aria-hidden="true"></span>`;
+  const suitInline = (suit) => `${suitShape(suit, 'suit inline-suit')}`;
   // As the face shows it, and as a screen reader reads it ("7 of hearts").
   const cardName = (card) => `${card.rank} of ${R.SUIT_NAMES[card.suit]}`;
 
@@ -18,11 +20,11 @@
   // what the card is to a screen reader (a picture unless told otherwise).
   function faceHTML(card, extra = '', attrs = '', a11y = `role="img" aria-label="${cardName(card)}"`) {
     const colour = R.isRed(card) ? 'red' : 'black';
-    const corner = `<b>${card.rank}</b>${suitSvg(card.suit)}`;
+    const corner = `<b>${card.rank}</b>${suitShape(card.suit)}`;
     const key = card.id ? ` data-card="${card.id}"` : '';
     return `<div class="card ${colour} ${extra}"${key}${attrs} ${a11y}>` +
       `<div class="corner top">${corner}</div>` +
-      `<div class="centre"><b>${card.rank}</b>${suitSvg(card.suit)}</div>` +
+      `<div class="centre"><b>${card.rank}</b>${suitShape(card.suit)}</div>` +
       `<div class="corner bottom">${corner}</div></div>`;
   }
   const backHTML = (key, from = '') =>
@@ -46,15 +48,56 @@
     };
   }
 
+  // A cubic Bézier easing, as CSS defines it: x is the time, y the progress.
+  function cubicBezier(x1, y1, x2, y2) {
+    const at = (a, b, t) => 3 * a * t * (1 - t) * (1 - t) + 3 * b * t * t * (1 - t) + t * t * t;
+    return (x) => {
+      let low = 0, high = 1, t = x;
+      for (let i = 0; i < 20; i++) {
+        t = (low + high) / 2;
+        if (at(x1, x2, t) < x) low = t; else high = t;
+      }
+      return at(y1, y2, t);
+    };
+  }
+
+  // Cards glide by a transform set on each frame: nothing of a glide outlives it (no animation
+  // object to finish, cancel or collect), and a page that stops painting mid-flight still ends
+  // every card at its place through the settle timer. The table draws its cards anew on every
+  // move, so whatever a glide left behind would add up over an evening's play.
+  const GLIDE = { duration: 360, easing: cubicBezier(0.2, 0.7, 0.3, 1) };
+  let gliding = []; // { el, dx, dy, scale }
+  let glideStart = 0;
+  let glideFrame = 0;
   let settleTimer = 0;
-  const GLIDE = { duration: 360, easing: 'cubic-bezier(.2, .7, .3, 1)' };
+
+  function place(card, progress) {
+    const left = 1 - progress;
+    card.el.style.transform = left > 0
+      ? `translate(${card.dx * left}px, ${card.dy * left}px) scale(${1 + (card.scale - 1) * left})`
+      : '';
+  }
+
+  function endGlide() {
+    cancelAnimationFrame(glideFrame);
+    clearTimeout(settleTimer);
+    for (const card of gliding) place(card, 1);
+    gliding = [];
+  }
+
+  function glideStep(now) {
+    const time = Math.min(1, Math.max(0, (now - glideStart) / GLIDE.duration));
+    for (const card of gliding) place(card, GLIDE.easing(time));
+    if (time < 1) glideFrame = requestAnimationFrame(glideStep);
+    else endGlide();
+  }
 
   function glide(before) {
-    const moving = [];
+    endGlide();
     for (const el of document.querySelectorAll('#table [data-card]')) {
       const known = before.rects.get(el.dataset.card);
       const from = known || before.origins[el.dataset.from];
-      if (!from || !from.width || typeof el.animate !== 'function') continue;
+      if (!from || !from.width) continue;
       const to = el.getBoundingClientRect();
       if (!to.width) continue;
       const dx = from.left + from.width / 2 - (to.left + to.width / 2);
@@ -62,16 +105,16 @@
       // Only a card seen before has a size to shrink or grow from.
       const scale = known ? Math.min(2, Math.max(0.4, from.width / to.width)) : 1;
       if (Math.abs(dx) < 1 && Math.abs(dy) < 1 && Math.abs(scale - 1) < 0.02) continue;
-      moving.push(el.animate(
-        [{ transform: `translate(${dx}px, ${dy}px) scale(${scale})` }, { transform: 'none' }], GLIDE));
+      const card = { el, dx, dy, scale };
+      place(card, 0);
+      gliding.push(card);
     }
+    if (!gliding.length) return;
+    glideStart = performance.now();
+    glideFrame = requestAnimationFrame(glideStep);
     // If the page stops painting mid-flight (hidden window, snapshot), cards must
     // still end up where they belong rather than hang at their starting point.
-    clearTimeout(settleTimer);
-    if (moving.length) {
-      settleTimer = setTimeout(() => moving.forEach((a) => { try { a.finish(); } catch (err) { /* gone */ } }),
-        GLIDE.duration + 150);
-    }
+    settleTimer = setTimeout(endGlide, GLIDE.duration + 150);
   }
 
   const hideFromReaders = (el, hidden) =>
@@ -185,7 +228,7 @@
     }).join('');
 
     const colour = R.isRed({ suit: match.trump }) ? 'red' : '';
-    trumpArea.innerHTML = `<div class="badge ${colour}">${suitSvg(match.trump)}</div>` +
+    trumpArea.innerHTML = `<div class="badge ${colour}">${suitShape(match.trump)}</div>` +
       `<div>Trumps: ${R.SUIT_NAMES[match.trump]}</div>`;
   }
 
