@@ -28,25 +28,21 @@ std::string textMember(const json& payload, const char* key) {
 bool isBlank(std::string_view text, std::size_t at, std::size_t& length) {
     auto byte = static_cast<unsigned char>(text[at]);
     length = 1;
-    if (byte <= 0x20 || byte == 0x7f) {
+    if (byte <= 0x20) {
         return true;
     }
-    // C1 controls, U+0085 among them, and the no-break space.
-    if (byte == 0xc2 && at + 1 < text.size()) {
-        auto next = static_cast<unsigned char>(text[at + 1]);
-        if (next <= 0x9f || next == 0xa0) {
-            length = 2;
-            return true;
-        }
-    }
-    // U+2028 and U+2029, the line and paragraph separators.
-    if (byte == 0xe2 && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0x80 &&
-        (static_cast<unsigned char>(text[at + 2]) == 0xa8 ||
-         static_cast<unsigned char>(text[at + 2]) == 0xa9)) {
-        length = 3;
+    // The no-break space.
+    if (byte == 0xc2 && at + 1 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0xa0) {
+        length = 2;
         return true;
     }
-    return false;
+    // Whatever a line of the program's own would escape (a control, a line or paragraph
+    // separator, a character that reorders or hides text) is said as a blank. The text is
+    // UTF-8, so the lead byte gives the character's length.
+    std::size_t characterLength = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : byte >= 0xc0 ? 2 : 1;
+    std::string_view character = text.substr(at, characterLength);
+    length = character.size();
+    return text::oneLine(character) != character;
 }
 
 }  // namespace
@@ -76,7 +72,7 @@ std::string PageSpeech::spokenText(std::string_view text) {
                 spoken += ' ';
                 blank = false;
             }
-            spoken += bounded[at];
+            spoken.append(bounded, at, length);
         }
         at += length;
     }

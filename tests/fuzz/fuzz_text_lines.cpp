@@ -28,9 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto byte = static_cast<unsigned char>(text[i]);
         auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0;
         auto third = i + 2 < text.size() ? static_cast<unsigned char>(text[i + 2]) : 0;
+        // The characters that reorder or hide text: U+200B, U+202A to U+202E, U+2060 to U+2064,
+        // U+2066 to U+2069, U+206A to U+206F, U+FEFF and U+FFF9 to U+FFFB.
+        bool hides =
+            (byte == 0xE2 && next == 0x80 && (third == 0x8B || (third >= 0xAA && third <= 0xAE))) ||
+            (byte == 0xE2 && next == 0x81 && third >= 0xA0 && third <= 0xAF && third != 0xA5) ||
+            (byte == 0xEF && next == 0xBB && third == 0xBF) ||
+            (byte == 0xEF && next == 0xBF && third >= 0xB9 && third <= 0xBB);
         plain = !((byte < 0x20 && byte != '\t') || byte == 0x7F ||
                   (byte == 0xC2 && next >= 0x80 && next <= 0x9F) ||
-                  (byte == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)));
+                  (byte == 0xE2 && next == 0x80 && (third == 0xA8 || third == 0xA9)) || hides);
     }
     require(!plain || single == text, "oneLine changed a text that needed nothing");
 

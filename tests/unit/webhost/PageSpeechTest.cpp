@@ -157,6 +157,13 @@ TEST_F(Speech, WhatIsSaidIsOneBoundedLineWithoutControls) {
                   "break",
                   "no break"},
              Case{"caf\xc3\xa9 \xe2\x99\xa0", "caf\xc3\xa9 \xe2\x99\xa0"},
+             // What reorders or hides text (a right-to-left override, a zero width space) is
+             // no sound; the joiner of an emoji stays.
+             Case{"left\xe2\x80\xaeright\xe2\x80\x8b"
+                  "end",
+                  "left right end"},
+             Case{"\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb",
+                  "\xf0\x9f\x91\xa9\xe2\x80\x8d\xf0\x9f\x92\xbb"},
              Case{longText, std::string(PageSpeech::maxTextBytes, 'a')},
              Case{cut, std::string(PageSpeech::maxTextBytes - 1, 'b')},
              Case{"\n\t ", ""},
