@@ -17,7 +17,6 @@ set(QM_LAYERS
   "app:common platform scheme menus updates webhost automation app"
   # The front end sees every layer: it is where they are put together.
   "ui/gtk:."
-  "ui/gtk/updates:."
 )
 
 set(QM_LAYER_ROOTS ${CMAKE_BINARY_DIR}/layers)

@@ -18,8 +18,8 @@
 #ifdef QM_UPDATE_ENGINE
 #include <glib.h>
 
-#include "ui/gtk/updates/UpdateDialogs.h"
-#include "ui/gtk/updates/UpdateRelauncher.h"
+#include "ui/gtk/UpdateDialogs.h"
+#include "ui/gtk/UpdateRelauncher.h"
 #include "updates/UpdateEngineFramework.h"
 #else
 #include "ui/gtk/UnavailableUpdateFramework.h"

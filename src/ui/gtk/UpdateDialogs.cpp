@@ -1,9 +1,9 @@
-#include "ui/gtk/updates/UpdateDialogs.h"
+#include "ui/gtk/UpdateDialogs.h"
 
 #include "ui/gtk/NativeApplication.h"
 #include "ui/gtk/NativeWindow.h"
-#include "ui/gtk/updates/UpdateOfferDialog.h"
-#include "ui/gtk/updates/UpdateProgressDialog.h"
+#include "ui/gtk/UpdateOfferDialog.h"
+#include "ui/gtk/UpdateProgressDialog.h"
 
 namespace qm::gtk {
 

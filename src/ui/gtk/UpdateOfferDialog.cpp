@@ -1,4 +1,4 @@
-#include "ui/gtk/updates/UpdateOfferDialog.h"
+#include "ui/gtk/UpdateOfferDialog.h"
 
 #include "common/Texts.h"
 #include "ui/gtk/Accessibility.h"

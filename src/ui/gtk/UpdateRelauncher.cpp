@@ -1,4 +1,4 @@
-#include "ui/gtk/updates/UpdateRelauncher.h"
+#include "ui/gtk/UpdateRelauncher.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "ui/gtk/updates/UpdateProgressDialog.h"
+#include "ui/gtk/UpdateProgressDialog.h"
 
 #include <utility>
 #include "common/Texts.h"
