@@ -2,7 +2,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -96,12 +95,9 @@ Status InstallAttempt::prepare() {
                        "); install build " + item_.build.text() + " by hand from " + item_.url};
     }
     FaultPoint::reach("before-flush");
-    auto flushStart = std::chrono::steady_clock::now();
     if (auto flushed = FolderSwap::flushTree(staging_); !flushed) {
         return flushed;
     }
-    flushTime_ = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - flushStart);
     FaultPoint::reach("after-flush");
 
     UpdateState::PendingInstall pending{item_.build.text(), config_.buildVersion, staging_, 0};

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,8 +32,6 @@ class InstallAttempt {
     // Swaps the prepared build in. The old tree is kept beside it until the new build has
     // proven that it starts.
     Status swapIn();
-    // How long writing the staged tree to disk took.
-    std::chrono::milliseconds flushTime() const { return flushTime_; }
 
     // Removes what an interrupted install left: staging folders beside the application
     // folder, a kept old tree no install is pending for, and downloads in the cache. Skipped
@@ -50,7 +47,6 @@ class InstallAttempt {
     InstallLock lock_;
     std::string staging_;
     std::string archive_;
-    std::chrono::milliseconds flushTime_{0};
 };
 
 }  // namespace qm::updates
