@@ -4,6 +4,7 @@
 # include of a higher layer's header fails to compile. Bottom-up:
 set(QM_LAYERS
   "common:common"
+  "common/tools:common"
   # The menu model hands its standard actions to a front end through an interface of its own
   # (menus/StandardActionPerformer.h), which the seam's application only names.
   "menus:common menus"

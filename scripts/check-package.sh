@@ -136,19 +136,20 @@ check_package() {  # the .deb
   local staged=$work/staged-$package
   dpkg-deb --extract "$deb" "$staged"
 
-  # Nothing but the application: the program, its folder and the files desktops read.
-  local strays
-  strays=$(cd "$staged" && { find . \( -type f -o -type l \) | sed 's|^\./||' | grep -Ev \
-    "^usr/bin/$package\$|^usr/share/($package|applications|metainfo|icons/hicolor|doc/$package)/|^usr/share/man/man1/$package\.1\.gz\$|^usr/share/locale/[^/]+/LC_MESSAGES/$package\.mo\$|^usr/share/lintian/overrides/$package\$" || true; })
-  if [[ -n $strays ]]; then
-    fail "$package contents: files that are not the application: $(echo "$strays" | tr '\n' ' ')"
-  else
-    pass "$package contents: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB, only the application's files"
-  fi
-  # The control file holds the folder's texts as they are, and no field they could have added.
-  local cache game fields expected_fields
+  # Nothing but the application: the program, its folder and the files desktops read, by the
+  # list the updater keeps to (ApplicationFolder), which the build's folder check applies.
+  local cache game application_id stray
   cache=$(dirname "$deb")/CMakeCache.txt
   game=$(sed -n 's/^QM_GAME:[A-Z]*=//p' "$cache")
+  application_id=$(python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["ApplicationId"])' \
+    "$game/info.json")
+  if stray=$("$(dirname "$deb")/src/quillmere-folder-check" "$staged/usr" "$application_id"); then
+    pass "$package contents: $(basename "$deb"), $(du -k "$deb" | cut -f1) KiB, only the application's files"
+  else
+    fail "$package contents: usr/$stray is not the application's"
+  fi
+  # The control file holds the folder's texts as they are, and no field they could have added.
+  local fields expected_fields
   fields=$(dpkg-deb --field "$deb" | sed -n 's/^\([^ :][^:]*\):.*/\1/p' | sort | tr '\n' ' ')
   expected_fields="Architecture Depends Description Homepage Installed-Size Maintainer Package Priority Section Version "
   if [[ $fields != "$expected_fields" ]]; then
