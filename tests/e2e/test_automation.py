@@ -2,11 +2,10 @@
 
 import os
 import signal
-import time
 import unittest
 
-from harness import (AppFolder, AppTestCase, decode_png, eval_value, shell_lines,  # noqa: F401
-                     tearDownModule)
+from harness import (AppFolder, AppTestCase, decode_png, eval_value, pause,  # noqa: F401
+                     shell_lines, tearDownModule)
 
 
 class AutomationRun(AppTestCase):
@@ -116,7 +115,7 @@ class AutomationRun(AppTestCase):
     def test_only_a_delay_does_nothing(self):
         running = self.app.start({"ShellDelay": "0"})
         try:
-            time.sleep(3)
+            pause(3)
             self.assertEqual(shell_lines(running.lines()), [])
             self.assertTrue(running.alive())
         finally:

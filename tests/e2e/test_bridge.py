@@ -6,10 +6,9 @@ import signal
 import stat
 import subprocess
 import textwrap
-import time
 import unittest
 
-from harness import (AppTestCase, SessionBus, display, eval_value, press, scaled,  # noqa: F401
+from harness import (AppTestCase, SessionBus, display, eval_value, pause, press,  # noqa: F401
                      shell_lines, tearDownModule, wait_until, web_processes, window_geometry,
                      x11_windows)
 
@@ -252,7 +251,7 @@ class OutsideLinks(AppTestCase):
              "{}"], env={**os.environ, **bus.environment}, capture_output=True, check=True),
                       "page: menu new-game")
         after_a_press(lambda: running.signal(signal.SIGTERM), "page: asked to quit")
-        time.sleep(scaled(1.5))
+        pause(1.5)
         self.assertEqual(self.opened_addresses(), ["https://example.org/from-player"])
 
     def test_script_clicks_leave_the_page_where_it_is(self):
@@ -274,7 +273,7 @@ class OutsideLinks(AppTestCase):
             return location.href;
         """)
         self.assertEqual(eval_value(lines), "game://app/index.html")
-        time.sleep(0.5)
+        pause(0.5)
         self.assertEqual(self.opened_addresses(), [])
 
     def test_window_open_makes_no_window(self):

@@ -3,10 +3,9 @@
 import json
 import os
 import subprocess
-import time
 import unittest
 
-from harness import (BUILD_DIR, AppTestCase, display, press, tearDownModule,  # noqa: F401
+from harness import (BUILD_DIR, AppTestCase, display, pause, press, tearDownModule,  # noqa: F401
                      wait_until, window_geometry, x11_windows)
 from screenshot import xwd_to_png
 
@@ -38,7 +37,7 @@ class MenuBar(AppTestCase):
         click(x + title_offset, y + 12)
         popovers = wait_until(lambda: [w for w in x11_windows(running.pid) if w != self.window])
         self.assertTrue(popovers, "the menu did not open")
-        time.sleep(0.5)  # let it draw
+        pause(0.5)  # let it draw
         return popovers[0]
 
     def test_accelerators_reach_the_page(self):
@@ -47,7 +46,7 @@ class MenuBar(AppTestCase):
                      "ctrl+alt+h"):
             press(self.window, keys)
         wait_until(lambda: len(self.commands(running)) >= 3)
-        time.sleep(0.5)
+        pause(0.5)
         self.assertEqual(self.commands(running),
                          [["new-game"], ["show-scores"], ["show-card-counts"]])
         self.assertTrue(running.alive())
@@ -74,7 +73,7 @@ class MenuBar(AppTestCase):
         self.assertTrue(sheet, "no confirmation while a match is in progress")
         press(sheet[-1], "Return")  # Cancel
         wait_until(lambda: len(x11_windows(running.pid)) == 1)
-        time.sleep(0.5)
+        pause(0.5)
         self.assertTrue(running.alive())
 
         # Closing the window is quitting too; after Cancel a new question is asked.
