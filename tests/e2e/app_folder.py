@@ -91,6 +91,18 @@ class AppFolder:
             target.write(content)
         return path
 
+    def use_rendering(self, rendering):
+        """Sets info.json's "Rendering" ("software", "hardware"), or leaves the choice to the
+        display with None."""
+        path = os.path.join(self.share, "info.json")
+        with open(path) as source:
+            info = json.load(source)
+        info.pop("Rendering", None)
+        if rendering is not None:
+            info["Rendering"] = rendering
+        with open(path, "w") as target:
+            json.dump(info, target)
+
     def environment(self, extra=None):
         env = dict(os.environ)
         env.update({

@@ -178,3 +178,9 @@ def press(window, *keys):
                    env={**os.environ, "DISPLAY": display().name}, capture_output=True)
     subprocess.run(["xdotool", "key", "--clearmodifiers", *keys],
                    env={**os.environ, "DISPLAY": display().name}, check=True)
+
+
+def click(x, y):
+    """Clicks the first mouse button at (x, y) in root coordinates."""
+    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"],
+                   env={**os.environ, "DISPLAY": display().name}, check=True)

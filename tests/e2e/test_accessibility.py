@@ -6,14 +6,10 @@ import signal
 import unittest
 
 import update_support as updates
-from a11y_support import AccessibilityBus, find
+from a11y_support import AccessibilityBus, find, named
 from harness import AppFolder, pause, press, tearDownModule, wait_until, x11_windows  # noqa: F401
 
 CARD = re.compile(r"^[1-9] of (spades|hearts|clubs|diamonds)(, trump)?(, (not )?playable)?$")
-
-
-def named(node, role, name=None):
-    return find(node, lambda n: n["role"] == role and (name is None or n["name"] == name))
 
 
 def focused(node):

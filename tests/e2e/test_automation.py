@@ -4,8 +4,8 @@ import os
 import signal
 import unittest
 
-from harness import (AppFolder, AppTestCase, decode_png, eval_value, pause,  # noqa: F401
-                     shell_lines, tearDownModule)
+from harness import (START_PAGE, AppFolder, AppTestCase, decode_png, eval_value,  # noqa: F401
+                     pause, shell_lines, tearDownModule)
 
 
 class AutomationRun(AppTestCase):
@@ -19,7 +19,7 @@ class AutomationRun(AppTestCase):
         ]
         for script, line in cases:
             lines = shell_lines(self.automation(script))
-            self.assertEqual(lines, ["shell: loaded game://app/index.html", line, "shell: quitting"],
+            self.assertEqual(lines, ["shell: loaded " + START_PAGE, line, "shell: quitting"],
                              script)
 
     def test_a_thrown_error_is_one_line(self):
@@ -49,7 +49,7 @@ class AutomationRun(AppTestCase):
     def test_snapshot_is_a_png_of_the_window(self):
         path = os.path.join(self.app.root, "shot.png")
         lines = shell_lines(self.automation(ShellSnapshot=path))
-        self.assertEqual(lines, ["shell: loaded game://app/index.html", "shell: snapshot " + path,
+        self.assertEqual(lines, ["shell: loaded " + START_PAGE, "shell: snapshot " + path,
                                  "shell: quitting"])
         width, height, size = decode_png(path)
         self.assertEqual((width, height), (1024, 768))

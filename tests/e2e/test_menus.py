@@ -5,16 +5,11 @@ import os
 import subprocess
 import unittest
 
-from harness import (BUILD_DIR, AppTestCase, display, pause, press, tearDownModule,  # noqa: F401
-                     wait_until, window_geometry, x11_windows)
+from harness import (BUILD_DIR, AppTestCase, click, display, pause, press,  # noqa: F401
+                     tearDownModule, wait_until, window_geometry, x11_windows)
 from screenshot import xwd_to_png
 
 ARTIFACTS = os.path.join(BUILD_DIR, "test-artifacts")
-
-
-def click(x, y):
-    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"],
-                   env={**os.environ, "DISPLAY": display().name}, check=True)
 
 
 class MenuBar(AppTestCase):

@@ -7,17 +7,11 @@ import tempfile
 import unittest
 
 import update_support as updates
-from harness import AppFolder, pause, press, tearDownModule, wait_until, x11_windows  # noqa: F401
+from harness import (AppFolder, executable_inode, pause, press, tearDownModule,  # noqa: F401
+                     wait_until, x11_windows)
 
 # The first automatic check comes this long after launch; the test waits for it like a user.
 FIRST_CHECK_WAIT = 45
-
-
-def executable_inode(pid):
-    try:
-        return os.stat("/proc/%d/exe" % pid).st_ino
-    except OSError:
-        return None
 
 
 @unittest.skipUnless(updates.engine_built(), "built without the update engine")

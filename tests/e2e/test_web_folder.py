@@ -7,8 +7,8 @@ import signal
 import time
 import unittest
 
-from harness import (AppTestCase, address_sanitized, eval_value, pause, press, scaled,  # noqa: F401
-                     tearDownModule, wait_until, x11_windows)
+from harness import (START_PAGE, AppTestCase, address_sanitized, eval_value, pause,  # noqa: F401
+                     press, scaled, tearDownModule, wait_until, x11_windows)
 
 EXAMPLE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                         "..", "..", "docs", "example", "web"))
@@ -161,7 +161,7 @@ class WebFolder(AppTestCase):
         self.write("go.txt", "")
         running.wait_for_line(lambda line: line.startswith("shell: eval"))
         lines = running.lines()
-        self.assertIn("shell: loaded game://app/index.html", lines)
+        self.assertIn("shell: loaded " + START_PAGE, lines)
         self.assertEqual(self.loads(running), 1)
         results = eval_value(lines)
 
@@ -182,7 +182,7 @@ class WebFolder(AppTestCase):
             self.expect_loads(running, 2)
             press(window, "ctrl+r")
             self.expect_loads(running, 3)
-            self.assertEqual(running.lines().count("shell: loaded game://app/index.html"), 1)
+            self.assertEqual(running.lines().count("shell: loaded " + START_PAGE), 1)
 
         for name, make in (("missing", lambda path: None),
                            ("a file", lambda path: open(path, "w").close())):
