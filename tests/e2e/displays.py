@@ -147,10 +147,15 @@ def tearDownModule():
         _display = None
 
 
+def x11_environment():
+    """The tester's environment with DISPLAY on the shared display, for the X11 tools."""
+    return {**os.environ, "DISPLAY": display().name}
+
+
 def x11_windows(pid):
     """The visible X11 windows of a process (GTK sets _NET_WM_PID)."""
     result = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
-                            env={**os.environ, "DISPLAY": display().name},
+                            env=x11_environment(),
                             capture_output=True, text=True)
     return [int(line) for line in result.stdout.split()]
 
@@ -158,7 +163,7 @@ def x11_windows(pid):
 def window_geometry(window):
     """(x, y, width, height) of an X11 window in root coordinates."""
     result = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True,
-                            env={**os.environ, "DISPLAY": display().name}, check=True)
+                            env=x11_environment(), check=True)
     values = {}
     for line in result.stdout.splitlines():
         if ":" in line:
@@ -175,12 +180,12 @@ def press(window, *keys):
     window directly (xdotool key --window) are synthetic, and GTK reads a modifier in them as
     still held afterwards."""
     subprocess.run(["xdotool", "windowfocus", "--sync", str(window)],
-                   env={**os.environ, "DISPLAY": display().name}, capture_output=True)
+                   env=x11_environment(), capture_output=True)
     subprocess.run(["xdotool", "key", "--clearmodifiers", *keys],
-                   env={**os.environ, "DISPLAY": display().name}, check=True)
+                   env=x11_environment(), check=True)
 
 
 def click(x, y):
     """Clicks the first mouse button at (x, y) in root coordinates."""
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"],
-                   env={**os.environ, "DISPLAY": display().name}, check=True)
+                   env=x11_environment(), check=True)

@@ -1,12 +1,11 @@
 """--inspector turns on WebKit's developer tools; without it a player gets none of them."""
 
-import os
 import re
 import subprocess
 import unittest
 
-from harness import (AppTestCase, display, pause, press, tearDownModule, wait_until,  # noqa: F401
-                     web_processes, window_geometry, x11_windows)
+from harness import (AppTestCase, pause, press, tearDownModule, wait_until,  # noqa: F401
+                     web_processes, window_geometry, x11_environment, x11_windows)
 
 # The page says how tall its view is at load and whenever that changes.
 PAGE = """<!doctype html><title>inspected</title><p>inspected page</p><script>
@@ -18,7 +17,7 @@ height();
 
 def right_click(x, y):
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "3"],
-                   env={**os.environ, "DISPLAY": display().name}, check=True)
+                   env=x11_environment(), check=True)
 
 
 def heights(lines):

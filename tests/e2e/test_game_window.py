@@ -17,8 +17,8 @@ import tempfile
 import unittest
 
 import harness
-from harness import (SCREEN, WAYLAND, AppFolder, build_game, display, eval_value, pause, press,
-                     scaled, wait_until, window_geometry, x11_windows)
+from harness import (SCREEN, WAYLAND, AppFolder, build_game, eval_value, pause, press, scaled,
+                     wait_until, window_geometry, x11_environment, x11_windows)
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 EXAMPLE = os.path.join(SOURCE, "docs", "example")
@@ -138,7 +138,7 @@ window.think = function (threads) {
 
 
 def x11(*command):
-    return subprocess.run(list(command), env={**os.environ, "DISPLAY": display().name},
+    return subprocess.run(list(command), env=x11_environment(),
                           capture_output=True, text=True)
 
 
@@ -161,7 +161,7 @@ def setUpModule():
         return
     home = tempfile.mkdtemp(prefix="quillmere-openbox-")
     _window_manager = (subprocess.Popen(
-        ["openbox", "--sm-disable"], env={**os.environ, "DISPLAY": display().name, "HOME": home},
+        ["openbox", "--sm-disable"], env={**x11_environment(), "HOME": home},
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL), home)
     wait_until(lambda: "window id" in x11("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout)
 

@@ -5,8 +5,8 @@ import os
 import subprocess
 import unittest
 
-from harness import (BUILD_DIR, AppTestCase, click, display, pause, press,  # noqa: F401
-                     tearDownModule, wait_until, window_geometry, x11_windows)
+from harness import (BUILD_DIR, AppTestCase, click, pause, press, tearDownModule,  # noqa: F401
+                     wait_until, window_geometry, x11_environment, x11_windows)
 from screenshot import xwd_to_png
 
 ARTIFACTS = os.path.join(BUILD_DIR, "test-artifacts")
@@ -51,7 +51,7 @@ class MenuBar(AppTestCase):
         popover = self.open_menu(running, 175)  # "Options"
         os.makedirs(ARTIFACTS, exist_ok=True)
         dump = subprocess.run(["xwd", "-id", str(popover), "-silent"], capture_output=True,
-                              env={**os.environ, "DISPLAY": display().name}, check=True).stdout
+                              env=x11_environment(), check=True).stdout
         with open(os.path.join(ARTIFACTS, "options-menu.png"), "wb") as artefact:
             artefact.write(xwd_to_png(dump))
         x, y, _, _ = window_geometry(popover)

@@ -7,12 +7,12 @@ import subprocess
 import time
 import unittest
 
-from harness import (AppTestCase, SessionBus, display, pause, scaled, tearDownModule,  # noqa: F401
-                     wait_until, x11_windows)
+from harness import (AppTestCase, SessionBus, pause, scaled, tearDownModule,  # noqa: F401
+                     wait_until, x11_environment, x11_windows)
 
 
 def x11(*command):
-    return subprocess.run(command, env={**os.environ, "DISPLAY": display().name},
+    return subprocess.run(command, env=x11_environment(),
                           capture_output=True, text=True, check=True).stdout
 
 
