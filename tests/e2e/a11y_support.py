@@ -290,3 +290,8 @@ def _main(arguments):
 
 if __name__ == "__main__":
     _main(sys.argv[1:])
+
+
+def named(node, role, name=None):
+    """The nodes below node of a role, and of a name when one is given."""
+    return find(node, lambda n: n["role"] == role and (name is None or n["name"] == name))

@@ -17,7 +17,7 @@ import subprocess
 import time
 
 from a11y_support import AccessibilityBus
-from harness import display, scaled
+from harness import display, pause, scaled
 
 SPEECHD_CONFIG = """\
 AddModule "recorder" "sd_generic" "recorder.conf"
@@ -102,7 +102,7 @@ class Orca:
         while time.monotonic() < deadline:
             if condition():
                 return True
-            time.sleep(0.1)
+            pause(0.1)
         return condition()
 
     @property
@@ -134,7 +134,7 @@ class Orca:
         while found is None and time.monotonic() < deadline:
             found = find()
             if found is None:
-                time.sleep(0.1)
+                pause(0.1)
         found = found or find()
         if found is None:
             raise AssertionError("never heard %r; heard %r\n%s"

@@ -16,7 +16,8 @@ import tempfile
 import unittest
 
 import update_support as updates
-from harness import BUILD_DIR, display, press, scaled, tearDownModule, wait_until  # noqa: F401
+from harness import (BUILD_DIR, display, executable_inode, press, scaled,  # noqa: F401
+                     tearDownModule, wait_until)
 
 REPOSITORY = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 DOCUMENT = os.path.join(REPOSITORY, "docs", "shipping-a-game.md")
@@ -30,13 +31,6 @@ FIRST_CHECK_WAIT = 60
 def commands(text):
     """The page's shell commands, in the order it gives them."""
     return re.findall(r"^```sh\n(.*?)^```$", text, flags=re.MULTILINE | re.DOTALL)
-
-
-def executable_inode(pid):
-    try:
-        return os.stat("/proc/%d/exe" % pid).st_ino
-    except OSError:
-        return None
 
 
 @unittest.skipUnless(updates.engine_built(), "built without the update engine")

@@ -3,18 +3,13 @@ read with pyatspi from a private accessibility bus, and keys typed as a keyboard
 
 import re
 import signal
-import time
 import unittest
 
 import update_support as updates
-from a11y_support import AccessibilityBus, find
-from harness import AppFolder, press, tearDownModule, wait_until, x11_windows  # noqa: F401
+from a11y_support import AccessibilityBus, find, named
+from harness import AppFolder, pause, press, tearDownModule, wait_until, x11_windows  # noqa: F401
 
 CARD = re.compile(r"^[1-9] of (spades|hearts|clubs|diamonds)(, trump)?(, (not )?playable)?$")
-
-
-def named(node, role, name=None):
-    return find(node, lambda n: n["role"] == role and (name is None or n["name"] == name))
 
 
 def focused(node):
@@ -173,7 +168,7 @@ class Dialogs(AccessibleTestCase):
 
         press(sheet[-1], "Return")
         self.assertTrue(wait_until(lambda: len(x11_windows(running.pid)) == 1))
-        time.sleep(0.5)
+        pause(0.5)
         self.assertTrue(running.alive())
 
     @unittest.skipUnless(updates.engine_built(), "built without the update engine")
@@ -205,7 +200,7 @@ class Dialogs(AccessibleTestCase):
         # Escape answers as the close button does: remind me later, nothing downloaded.
         press(offer, "Escape")
         self.assertTrue(wait_until(lambda: not updates.window_named(running.pid, "Software Update")))
-        time.sleep(0.5)
+        pause(0.5)
         self.assertTrue(running.alive())
         self.assertEqual(updates.update_lines(running), ["Update found: 0.2.0 (build 2)"])
 

@@ -2,11 +2,10 @@
 
 import os
 import signal
-import time
 import unittest
 
-from harness import (AppFolder, AppTestCase, decode_png, eval_value, shell_lines,  # noqa: F401
-                     tearDownModule)
+from harness import (START_PAGE, AppFolder, AppTestCase, decode_png, eval_value,  # noqa: F401
+                     pause, shell_lines, tearDownModule)
 
 
 class AutomationRun(AppTestCase):
@@ -20,7 +19,7 @@ class AutomationRun(AppTestCase):
         ]
         for script, line in cases:
             lines = shell_lines(self.automation(script))
-            self.assertEqual(lines, ["shell: loaded game://app/index.html", line, "shell: quitting"],
+            self.assertEqual(lines, ["shell: loaded " + START_PAGE, line, "shell: quitting"],
                              script)
 
     def test_a_thrown_error_is_one_line(self):
@@ -50,7 +49,7 @@ class AutomationRun(AppTestCase):
     def test_snapshot_is_a_png_of_the_window(self):
         path = os.path.join(self.app.root, "shot.png")
         lines = shell_lines(self.automation(ShellSnapshot=path))
-        self.assertEqual(lines, ["shell: loaded game://app/index.html", "shell: snapshot " + path,
+        self.assertEqual(lines, ["shell: loaded " + START_PAGE, "shell: snapshot " + path,
                                  "shell: quitting"])
         width, height, size = decode_png(path)
         self.assertEqual((width, height), (1024, 768))
@@ -116,7 +115,7 @@ class AutomationRun(AppTestCase):
     def test_only_a_delay_does_nothing(self):
         running = self.app.start({"ShellDelay": "0"})
         try:
-            time.sleep(3)
+            pause(3)
             self.assertEqual(shell_lines(running.lines()), [])
             self.assertTrue(running.alive())
         finally:

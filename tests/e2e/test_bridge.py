@@ -6,12 +6,11 @@ import signal
 import stat
 import subprocess
 import textwrap
-import time
 import unittest
 
-from harness import (AppTestCase, SessionBus, display, eval_value, press, scaled,  # noqa: F401
-                     shell_lines, tearDownModule, wait_until, web_processes, window_geometry,
-                     x11_windows)
+from harness import (START_PAGE, AppTestCase, SessionBus, click, display, eval_value,  # noqa: F401
+                     pause, press, shell_lines, tearDownModule, wait_until, web_processes,
+                     window_geometry, x11_windows)
 
 POST = """
 const post = (message) => window.webkit.messageHandlers.shell.postMessage(
@@ -158,11 +157,6 @@ def menu_action(bus, label):
     return found.group(1)
 
 
-def click(x, y):
-    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"],
-                   env={**os.environ, "DISPLAY": display().name}, check=True)
-
-
 class OutsideLinks(AppTestCase):
     """Outside addresses go to a stand-in default handler installed for the test."""
 
@@ -252,7 +246,7 @@ class OutsideLinks(AppTestCase):
              "{}"], env={**os.environ, **bus.environment}, capture_output=True, check=True),
                       "page: menu new-game")
         after_a_press(lambda: running.signal(signal.SIGTERM), "page: asked to quit")
-        time.sleep(scaled(1.5))
+        pause(1.5)
         self.assertEqual(self.opened_addresses(), ["https://example.org/from-player"])
 
     def test_script_clicks_leave_the_page_where_it_is(self):
@@ -262,7 +256,7 @@ class OutsideLinks(AppTestCase):
             await new Promise(resolve => setTimeout(resolve, 1000));
             return location.href;
         """)
-        self.assertEqual(eval_value(lines), "game://app/index.html")
+        self.assertEqual(eval_value(lines), START_PAGE)
         self.assertEqual(self.opened_addresses(), [])
 
     def test_local_and_custom_addresses_are_never_opened(self):
@@ -273,17 +267,17 @@ class OutsideLinks(AppTestCase):
             await new Promise(resolve => setTimeout(resolve, 1500));
             return location.href;
         """)
-        self.assertEqual(eval_value(lines), "game://app/index.html")
-        time.sleep(0.5)
+        self.assertEqual(eval_value(lines), START_PAGE)
+        pause(0.5)
         self.assertEqual(self.opened_addresses(), [])
 
     def test_window_open_makes_no_window(self):
         running = self.app.start({"ShellDelay": "0", "ShellEval": """
             const popup = window.open('https://example.org/popup');
-            const local = window.open('game://app/index.html');
+            const local = window.open('%s');
             await new Promise(resolve => setTimeout(resolve, 1000));
             return [popup === null, local === null];
-        """})
+        """ % START_PAGE})
         try:
             line = running.wait_for_line(lambda line: line.startswith("shell: eval"))
             self.assertEqual(eval_value([line]), [True, True])

@@ -5,7 +5,7 @@ import os
 import subprocess
 import unittest
 
-from harness import AppFolder, scaled, shell_lines, tearDownModule  # noqa: F401
+from harness import START_PAGE, AppFolder, scaled, shell_lines, tearDownModule  # noqa: F401
 
 
 class CommandLine(unittest.TestCase):
@@ -73,7 +73,7 @@ class CommandLine(unittest.TestCase):
             self.assertEqual(code, 0, stderr)
             self.assertFalse([line for line in lines if "Usage:" in line], lines)
             report = shell_lines(lines)
-            self.assertEqual(report[0], "shell: loaded game://app/index.html")
+            self.assertEqual(report[0], "shell: loaded " + START_PAGE)
             self.assertTrue(report[1].startswith("shell: eval error "), lines)
             self.assertEqual(report[-1], "shell: quitting")
 

@@ -64,58 +64,55 @@ class GameContent(AppTestCase):
         return {(r["path"], r["range"]): r for r in results}
 
     def test_paths_types_and_refusals(self):
-        requests = [
-            ["/", None], ["/index.html?v=3#top", None],
-            ["/a%20b.png", None], ["/logo.PNG", None], ["/js/../index.html", None],
-            ["/empty.txt", None], ["/page.htm", None], ["/blob.qqqzz", None],
-            ["/js/app.js", None], ["/js", None], ["/missing.js", None],
-            ["/%2e%2e%2fsecret.txt", None], ["/js/%2E%2E%2F%2e%2e%2Fsecret.txt", None],
-            ["/js%2F..", None], ["/link-out.txt", None], ["/link-in.bin", None],
-            ["/index.html%00.png", None],
+        html = "text/html; charset=utf-8"
+        text = "text/plain; charset=utf-8"
+        binary = "application/octet-stream"
+        index_length = len(self.web_files["index.html"])
+        # Each path and what it answers: (status, content type, length), or a refusal's status.
+        cases = {
+            "/": (200, html, index_length),
+            "/index.html?v=3#top": (200, html, index_length),
+            "/js/../index.html": (200, html, index_length),
+            "/a%20b.png": (200, "image/png", len(PNG)),
+            "/logo.PNG": (200, "image/png", len(PNG)),
+            "/empty.txt": (200, text, 0),
+            "/page.htm": (200, "text/html", len("<p>htm</p>")),  # from the system's registry
+            "/blob.qqqzz": (200, binary, 3),
+            "/js/app.js": (200, "text/javascript; charset=utf-8", len("export const x = 1;\n")),
+            "/link-in.bin": (200, binary, 1000),
+            "/js": (404,),
+            "/missing.js": (404,),
+            "/index.html%00.png": (404,),
             # Escapes that are not escapes, which a URI parser refuses: the file named so.
-            ["/100%.png", None], ["/a%zz.txt", None], ["/missing%zz.js", None],
-        ]
-        got = self.fetch_all(requests)
+            "/100%.png": (200, "image/png", len(PNG)),
+            "/a%zz.txt": (200, text, 2),
+            "/missing%zz.js": (404,),
+            "/%2e%2e%2fsecret.txt": (403,),
+            "/js/%2E%2E%2F%2e%2e%2Fsecret.txt": (403,),
+            "/js%2F..": (403,),
+            "/link-out.txt": (403,),
+        }
+        got = self.fetch_all([[path, None] for path in cases])
 
-        def check(path, status, content_type=None, length=None):
+        for path, (status, *served) in cases.items():
             result = got[(path, None)]
             self.assertNotIn("error", result, path)
             self.assertEqual(result["status"], status, path)
-            if status in (403, 404):
-                self.assertEqual(result["headers"].get("content-length"), "0", path)
-                self.assertNotIn("content-type", result["headers"], path)
-                self.assertNotIn("accept-ranges", result["headers"], path)
-                self.assertNotIn("cache-control", result["headers"], path)
-                self.assertEqual(result["length"], 0, path)
-                return
             headers = result["headers"]
+            if status in (403, 404):
+                self.assertEqual(headers.get("content-length"), "0", path)
+                self.assertNotIn("content-type", headers, path)
+                self.assertNotIn("accept-ranges", headers, path)
+                self.assertNotIn("cache-control", headers, path)
+                self.assertEqual(result["length"], 0, path)
+                continue
+            content_type, length = served
             self.assertEqual(headers.get("content-type"), content_type, path)
             self.assertEqual(headers.get("accept-ranges"), "bytes", path)
             self.assertEqual(headers.get("cache-control"), "no-cache", path)
             self.assertEqual(headers.get("content-length"), str(length), path)
             self.assertNotIn("content-range", headers, path)
             self.assertEqual(result["length"], length, path)
-
-        html = "text/html; charset=utf-8"
-        index_length = len(self.web_files["index.html"])
-        for path in ("/", "/index.html?v=3#top", "/js/../index.html"):
-            check(path, 200, html, index_length)
-        check("/a%20b.png", 200, "image/png", len(PNG))
-        check("/logo.PNG", 200, "image/png", len(PNG))
-        check("/empty.txt", 200, "text/plain; charset=utf-8", 0)
-        check("/page.htm", 200, "text/html", len("<p>htm</p>"))  # from the system's registry
-        check("/blob.qqqzz", 200, "application/octet-stream", 3)
-        check("/js/app.js", 200, "text/javascript; charset=utf-8", len("export const x = 1;\n"))
-        check("/link-in.bin", 200, "application/octet-stream", 1000)
-        check("/js", 404)
-        check("/missing.js", 404)
-        check("/index.html%00.png", 404)
-        check("/100%.png", 200, "image/png", len(PNG))
-        check("/a%zz.txt", 200, "text/plain; charset=utf-8", 2)
-        check("/missing%zz.js", 404)
-        for path in ("/%2e%2e%2fsecret.txt", "/js/%2E%2E%2F%2e%2e%2Fsecret.txt", "/js%2F..",
-                     "/link-out.txt"):
-            check(path, 403)
 
     def test_byte_ranges(self):
         cases = {

@@ -1,13 +1,11 @@
 """--inspector turns on WebKit's developer tools; without it a player gets none of them."""
 
-import os
 import re
 import subprocess
-import time
 import unittest
 
-from harness import (AppTestCase, display, press, scaled, tearDownModule,  # noqa: F401
-                     wait_until, web_processes, window_geometry, x11_windows)
+from harness import (AppTestCase, pause, press, tearDownModule, wait_until,  # noqa: F401
+                     web_processes, window_geometry, x11_environment, x11_windows)
 
 # The page says how tall its view is at load and whenever that changes.
 PAGE = """<!doctype html><title>inspected</title><p>inspected page</p><script>
@@ -19,7 +17,7 @@ height();
 
 def right_click(x, y):
     subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "3"],
-                   env={**os.environ, "DISPLAY": display().name}, check=True)
+                   env=x11_environment(), check=True)
 
 
 def heights(lines):
@@ -54,7 +52,7 @@ class Inspector(AppTestCase):
                     press(menu[0], "Escape")
                     self.assertTrue(wait_until(lambda: x11_windows(running.pid) == [window]))
                 else:
-                    time.sleep(scaled(1.5))
+                    pause(1.5)
                     self.assertEqual(x11_windows(running.pid), [window], "a context menu opened")
 
                 # Ctrl+Shift+I: the Web Inspector opens docked in the window, below the page,
@@ -68,7 +66,7 @@ class Inspector(AppTestCase):
                                     "the page kept its height: %r" % running.lines())
                     self.assertEqual(x11_windows(running.pid), [window])
                 else:
-                    time.sleep(scaled(2))
+                    pause(2)
                     self.assertEqual(x11_windows(running.pid), [window],
                                      "Ctrl+Shift+I opened a window")
                     self.assertEqual(len(web_processes(running.pid)), web_process_count)

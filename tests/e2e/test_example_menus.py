@@ -5,11 +5,10 @@ page."""
 import ast
 import os
 import subprocess
-import time
 import unittest
 
-from harness import (AppTestCase, SessionBus, build_game, press, tearDownModule,  # noqa: F401
-                     wait_until, x11_windows)
+from harness import (AppTestCase, SessionBus, build_game, pause, press,  # noqa: F401
+                     tearDownModule, wait_until, x11_windows)
 
 EXAMPLE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                         "docs", "example"))
@@ -90,7 +89,7 @@ class ExampleMenuBar(AppTestCase):
             return [line[len("page: menu-command "):] for line in running.lines()
                     if line.startswith("page: menu-command ")]
         wait_until(lambda: len(commands()) >= len(expected))
-        time.sleep(0.5)
+        pause(0.5)
         self.assertEqual(commands(), expected)
 
 

@@ -1,7 +1,6 @@
 """Animation frames come at the display's pace, and a WebGL page keeps drawing once its first
 context has turned compositing on, however the display draws."""
 
-import json
 import os
 import unittest
 
@@ -63,20 +62,10 @@ class FramePace(AppTestCase):
     web_files = {"index.html": "<!doctype html><title>Quillmere</title><body "
                                "style='margin:0;background:#000'></body>"}
 
-    def use_rendering(self, rendering):
-        path = os.path.join(self.app.share, "info.json")
-        with open(path) as source:
-            info = json.load(source)
-        info.pop("Rendering", None)
-        if rendering is not None:
-            info["Rendering"] = rendering
-        with open(path, "w") as target:
-            json.dump(info, target)
-
     def test_frames_come_no_faster_than_the_display_refreshes(self):
         for rendering in (None, "software", "hardware"):
             with self.subTest(rendering=rendering or "chosen by the display"):
-                self.use_rendering(rendering)
+                self.app.use_rendering(rendering)
                 value = eval_value(self.automation(FRAMES))
                 # Generous: a loaded machine makes frames late, never early. Over two seconds
                 # the frames may come a little early only once, not every time.
@@ -89,7 +78,7 @@ class FramePace(AppTestCase):
     def test_a_webgl_page_draws_after_its_first_context(self):
         for rendering in (None, "hardware"):
             with self.subTest(rendering=rendering or "chosen by the display"):
-                self.use_rendering(rendering)
+                self.app.use_rendering(rendering)
                 path = os.path.join(self.app.root, "webgl.png")
                 lines = self.automation(WEBGL, ShellSnapshot=path, ShellLog="yes")
                 self.assertTrue(eval_value(lines)["frames"], lines)

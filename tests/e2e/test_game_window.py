@@ -14,12 +14,11 @@ import shutil
 import subprocess
 import tarfile
 import tempfile
-import time
 import unittest
 
 import harness
-from harness import (SCREEN, WAYLAND, AppFolder, build_game, display, eval_value, press, scaled,
-                     wait_until, window_geometry, x11_windows)
+from harness import (SCREEN, WAYLAND, AppFolder, build_game, eval_value, pause, press, scaled,
+                     wait_until, window_geometry, x11_environment, x11_windows)
 
 SOURCE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 EXAMPLE = os.path.join(SOURCE, "docs", "example")
@@ -139,7 +138,7 @@ window.think = function (threads) {
 
 
 def x11(*command):
-    return subprocess.run(list(command), env={**os.environ, "DISPLAY": display().name},
+    return subprocess.run(list(command), env=x11_environment(),
                           capture_output=True, text=True)
 
 
@@ -162,7 +161,7 @@ def setUpModule():
         return
     home = tempfile.mkdtemp(prefix="quillmere-openbox-")
     _window_manager = (subprocess.Popen(
-        ["openbox", "--sm-disable"], env={**os.environ, "DISPLAY": display().name, "HOME": home},
+        ["openbox", "--sm-disable"], env={**x11_environment(), "HOME": home},
         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL), home)
     wait_until(lambda: "window id" in x11("xprop", "-root", "_NET_SUPPORTING_WM_CHECK").stdout)
 
@@ -236,7 +235,7 @@ class GameWindow(unittest.TestCase):
         x11("xdotool", "mousemove", str(x + 235), str(y + 12), "click", "1")  # "View"
         popovers = wait_until(lambda: [w for w in x11_windows(running.pid) if w != self.window])
         self.assertTrue(popovers, "the View menu did not open")
-        time.sleep(scaled(0.5))  # let it draw
+        pause(0.5)  # let it draw
         # "Enter Full Screen" is its last item, below Scores, Card Counts and a separator.
         px, py, _, height = window_geometry(popovers[0])
         x11("xdotool", "mousemove", str(px + 60), str(py + height - 25), "click", "1")
@@ -275,7 +274,7 @@ class GameWindow(unittest.TestCase):
         press(self.window, "F11")
         self.click_page()
         self.wait_for(running, "full screen refused", 0)
-        time.sleep(scaled(0.5))
+        pause(0.5)
         self.assertEqual(window_geometry(self.window), before)
         self.assertFalse([line for line in running.lines() if line.startswith("page: resize")])
 

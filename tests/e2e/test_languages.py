@@ -11,7 +11,7 @@ import tempfile
 import unittest
 
 import update_support as updates
-from a11y_support import AccessibilityBus, find
+from a11y_support import AccessibilityBus, named
 from harness import AppFolder, press, tearDownModule, wait_until, x11_windows  # noqa: F401
 
 LOCALES = None
@@ -52,10 +52,6 @@ def setUpModule():
             raise unittest.SkipTest("localedef can't make %s: install the locales package" % name)
 
 
-
-
-def named(node, role, name=None):
-    return find(node, lambda n: n["role"] == role and (name is None or n["name"] == name))
 
 
 class Translated(unittest.TestCase):

@@ -3,19 +3,13 @@
 import json
 import os
 import subprocess
-import time
 import unittest
 
-from harness import (BUILD_DIR, AppTestCase, display, press, tearDownModule,  # noqa: F401
-                     wait_until, window_geometry, x11_windows)
+from harness import (BUILD_DIR, AppTestCase, click, pause, press, tearDownModule,  # noqa: F401
+                     wait_until, window_geometry, x11_environment, x11_windows)
 from screenshot import xwd_to_png
 
 ARTIFACTS = os.path.join(BUILD_DIR, "test-artifacts")
-
-
-def click(x, y):
-    subprocess.run(["xdotool", "mousemove", str(x), str(y), "click", "1"],
-                   env={**os.environ, "DISPLAY": display().name}, check=True)
 
 
 class MenuBar(AppTestCase):
@@ -38,7 +32,7 @@ class MenuBar(AppTestCase):
         click(x + title_offset, y + 12)
         popovers = wait_until(lambda: [w for w in x11_windows(running.pid) if w != self.window])
         self.assertTrue(popovers, "the menu did not open")
-        time.sleep(0.5)  # let it draw
+        pause(0.5)  # let it draw
         return popovers[0]
 
     def test_accelerators_reach_the_page(self):
@@ -47,7 +41,7 @@ class MenuBar(AppTestCase):
                      "ctrl+alt+h"):
             press(self.window, keys)
         wait_until(lambda: len(self.commands(running)) >= 3)
-        time.sleep(0.5)
+        pause(0.5)
         self.assertEqual(self.commands(running),
                          [["new-game"], ["show-scores"], ["show-card-counts"]])
         self.assertTrue(running.alive())
@@ -57,7 +51,7 @@ class MenuBar(AppTestCase):
         popover = self.open_menu(running, 175)  # "Options"
         os.makedirs(ARTIFACTS, exist_ok=True)
         dump = subprocess.run(["xwd", "-id", str(popover), "-silent"], capture_output=True,
-                              env={**os.environ, "DISPLAY": display().name}, check=True).stdout
+                              env=x11_environment(), check=True).stdout
         with open(os.path.join(ARTIFACTS, "options-menu.png"), "wb") as artefact:
             artefact.write(xwd_to_png(dump))
         x, y, _, _ = window_geometry(popover)
@@ -74,7 +68,7 @@ class MenuBar(AppTestCase):
         self.assertTrue(sheet, "no confirmation while a match is in progress")
         press(sheet[-1], "Return")  # Cancel
         wait_until(lambda: len(x11_windows(running.pid)) == 1)
-        time.sleep(0.5)
+        pause(0.5)
         self.assertTrue(running.alive())
 
         # Closing the window is quitting too; after Cancel a new question is asked.

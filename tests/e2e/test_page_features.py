@@ -86,21 +86,10 @@ return results;
 class PageFeatures(AppTestCase):
     web_files = {"index.html": PAGE, "add.wasm": ADD_WASM}
 
-    def use_rendering(self, rendering):
-        path = os.path.join(self.app.share, "info.json")
-        with open(path) as source:
-            info = json.load(source)
-        if rendering is None:
-            info.pop("Rendering", None)
-        else:
-            info["Rendering"] = rendering
-        with open(path, "w") as target:
-            json.dump(info, target)
-
     def test_everything_a_game_may_use_works_however_the_display_draws(self):
         for rendering in (None, "software", "hardware"):
             with self.subTest(rendering=rendering or "chosen by the display"):
-                self.use_rendering(rendering)
+                self.app.use_rendering(rendering)
                 value = eval_value(self.automation(FEATURES))
                 self.assertEqual(value, {"canvas2d": True, "webgl": True, "webassembly": True,
                                          "webaudio": True, "cssAnimation": True,
@@ -109,7 +98,7 @@ class PageFeatures(AppTestCase):
     def test_the_page_looks_the_same_drawn_either_way(self):
         pictures = {}
         for rendering in ("software", "hardware"):
-            self.use_rendering(rendering)
+            self.app.use_rendering(rendering)
             path = os.path.join(self.app.root, rendering + ".png")
             lines = self.automation(delay="1", ShellSnapshot=path)
             self.assertIn("shell: snapshot " + path, lines)

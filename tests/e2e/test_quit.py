@@ -4,7 +4,7 @@ import signal
 import time
 import unittest
 
-from harness import (SCREEN, AppTestCase, press, tearDownModule, wait_until,  # noqa: F401
+from harness import (SCREEN, AppTestCase, pause, press, tearDownModule, wait_until,  # noqa: F401
                      window_geometry, x11_windows)
 
 
@@ -43,12 +43,12 @@ class QuitHandshake(AppTestCase):
         sheet = wait_until(lambda: len(x11_windows(running.pid)) == 2 and x11_windows(running.pid))
         self.assertTrue(sheet, "no confirmation appeared")
         running.signal(signal.SIGINT)  # asked again while confirming: nothing new
-        time.sleep(1)
+        pause(1)
         self.assertTrue(running.alive())
         self.assertEqual(len(x11_windows(running.pid)), 2)
         press(sheet[-1], "Return")  # Return is Cancel
         self.assertTrue(wait_until(lambda: len(x11_windows(running.pid)) == 1))
-        time.sleep(0.5)
+        pause(0.5)
         self.assertTrue(running.alive())
 
 

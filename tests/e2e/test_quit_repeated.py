@@ -7,8 +7,8 @@ import signal
 import time
 import unittest
 
-from harness import (TIMEOUT_SCALE, AppFolder, AppTestCase, press, tearDownModule,  # noqa: F401
-                     wait_until, x11_windows)
+from harness import (TIMEOUT_SCALE, AppFolder, AppTestCase, pause, press,  # noqa: F401
+                     tearDownModule, wait_until, x11_windows)
 
 REPETITIONS = 10
 ANSWERED_AGAIN = "page: answered again"
@@ -89,7 +89,7 @@ class QuitHandshakeRepeated(AppTestCase):
                         self.assertNotIn(ANSWERED_AGAIN, running.lines()[here:],
                                          "the second answer came before the confirmation")
                         running.wait_for_line(lambda line: line == ANSWERED_AGAIN, after=here)
-                    time.sleep(0.5)
+                    pause(0.5)
                     windows = x11_windows(running.pid)
                     self.assertEqual(len(windows), 2, "repetition %d" % repetition)
                     self.assertTrue(running.alive(), running.describe_state())
@@ -97,7 +97,7 @@ class QuitHandshakeRepeated(AppTestCase):
                     press(sheet[0], "Return")  # Return is Cancel
                     self.assertTrue(wait_until(lambda: x11_windows(running.pid) == window),
                                     "the confirmation stays (repetition %d)" % repetition)
-                    time.sleep(0.3)
+                    pause(0.3)
                     self.assertTrue(running.alive(), running.describe_state())
                 running.kill()
 

@@ -7,12 +7,12 @@ import subprocess
 import time
 import unittest
 
-from harness import (AppTestCase, SessionBus, display, scaled, tearDownModule,  # noqa: F401
-                     wait_until, x11_windows)
+from harness import (AppTestCase, SessionBus, pause, scaled, tearDownModule,  # noqa: F401
+                     wait_until, x11_environment, x11_windows)
 
 
 def x11(*command):
-    return subprocess.run(command, env={**os.environ, "DISPLAY": display().name},
+    return subprocess.run(command, env=x11_environment(),
                           capture_output=True, text=True, check=True).stdout
 
 
@@ -64,7 +64,7 @@ class SingleInstance(AppTestCase):
         deadline = time.monotonic() + scaled(20)
         while running.alive() and time.monotonic() < deadline:
             seen.update(x11_windows(running.pid))
-            time.sleep(0.05)
+            pause(0.05)
         self.assertEqual(running.wait(timeout=1), 0, running.stderr())
         self.assertEqual(seen, set(), "the second launch showed a window")
         self.assertEqual(running.lines(), [])

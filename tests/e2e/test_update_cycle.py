@@ -4,21 +4,14 @@ the application folder and the relaunch of the new build."""
 import os
 import shutil
 import tempfile
-import time
 import unittest
 
 import update_support as updates
-from harness import AppFolder, press, tearDownModule, wait_until, x11_windows  # noqa: F401
+from harness import (AppFolder, executable_inode, pause, press, tearDownModule,  # noqa: F401
+                     wait_until, x11_windows)
 
 # The first automatic check comes this long after launch; the test waits for it like a user.
 FIRST_CHECK_WAIT = 45
-
-
-def executable_inode(pid):
-    try:
-        return os.stat("/proc/%d/exe" % pid).st_ino
-    except OSError:
-        return None
 
 
 @unittest.skipUnless(updates.engine_built(), "built without the update engine")
@@ -123,7 +116,7 @@ class UpdateCycle(unittest.TestCase):
         confirm = wait_until(confirmation, timeout=30)
         self.assertTrue(confirm, "the match-in-progress question did not appear")
         press(confirm, "Return")  # Return is Cancel
-        time.sleep(3)
+        pause(3)
         self.assertTrue(running.alive())
         self.assertEqual(executable_inode(running.pid), old_program)
         self.assertIn('"BuildVersion": "2"', self.read("share", "quillmere", "info.json"))

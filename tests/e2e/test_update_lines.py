@@ -1,10 +1,9 @@
 """The update log lines, exactly as written, from automation runs asked to check at once."""
 
-import time
 import unittest
 
 import update_support as updates
-from harness import AppFolder, tearDownModule, wait_until, x11_windows  # noqa: F401
+from harness import AppFolder, pause, tearDownModule, wait_until, x11_windows  # noqa: F401
 
 
 @unittest.skipUnless(updates.engine_built(), "built without the update engine")
@@ -30,7 +29,7 @@ class UpdateLines(unittest.TestCase):
             updates.item("2", "2.0 %s %n 100%", self.server.url("build-2.tar.gz"), data)])))
         running, lines = self.check("feed.json")
         self.assertEqual(lines, ["Update found: 2.0 %s %n 100% (build 2)"])
-        time.sleep(2)
+        pause(2)
         self.assertEqual(updates.update_lines(running), lines)
         self.assertEqual(len(x11_windows(running.pid)), 1, "automation shows no dialog")
 

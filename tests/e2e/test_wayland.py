@@ -5,7 +5,7 @@ import json
 import os
 import unittest
 
-from harness import (WAYLAND, AppTestCase, display, shell_lines,  # noqa: F401
+from harness import (START_PAGE, WAYLAND, AppTestCase, display, shell_lines,  # noqa: F401
                      tearDownModule, wait_until)
 
 
@@ -28,7 +28,7 @@ class OnWayland(AppTestCase):
         self.assertFalse(windows[0]["urgent"], windows[0])
         self.assertEqual(running.wait(), 0, running.stderr())
         self.assertEqual(shell_lines(running.lines()),
-                         ["shell: loaded game://app/index.html", 'shell: eval "visible"',
+                         ["shell: loaded " + START_PAGE, 'shell: eval "visible"',
                           "shell: snapshot " + path, "shell: quitting"])
 
     def test_menu_accelerators_reach_the_page(self):

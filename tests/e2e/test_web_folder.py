@@ -7,8 +7,8 @@ import signal
 import time
 import unittest
 
-from harness import (AppTestCase, eval_value, press, scaled, tearDownModule,  # noqa: F401
-                     address_sanitized, wait_until, x11_windows)
+from harness import (START_PAGE, AppTestCase, address_sanitized, eval_value, pause,  # noqa: F401
+                     press, scaled, tearDownModule, wait_until, x11_windows)
 
 EXAMPLE = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)),
                                         "..", "..", "docs", "example", "web"))
@@ -121,7 +121,7 @@ class WebFolder(AppTestCase):
         """Waits for the page's count-th load, then a while longer to see that no more come."""
         self.assertTrue(wait_until(lambda: self.loads(running) >= count, timeout=10),
                         "load %d never came: %r" % (count, running.lines()))
-        time.sleep(scaled(1.5))
+        pause(1.5)
         self.assertEqual(self.loads(running), count, running.lines())
 
     def test_a_developer_run_keeps_its_storage_apart_from_the_installed_game(self):
@@ -161,7 +161,7 @@ class WebFolder(AppTestCase):
         self.write("go.txt", "")
         running.wait_for_line(lambda line: line.startswith("shell: eval"))
         lines = running.lines()
-        self.assertIn("shell: loaded game://app/index.html", lines)
+        self.assertIn("shell: loaded " + START_PAGE, lines)
         self.assertEqual(self.loads(running), 1)
         results = eval_value(lines)
 
@@ -182,7 +182,7 @@ class WebFolder(AppTestCase):
             self.expect_loads(running, 2)
             press(window, "ctrl+r")
             self.expect_loads(running, 3)
-            self.assertEqual(running.lines().count("shell: loaded game://app/index.html"), 1)
+            self.assertEqual(running.lines().count("shell: loaded " + START_PAGE), 1)
 
         for name, make in (("missing", lambda path: None),
                            ("a file", lambda path: open(path, "w").close())):
@@ -266,13 +266,13 @@ class WebFolder(AppTestCase):
         with self.subTest("ten saves within a tenth of a second"):
             for n in range(10):
                 self.write("inside.txt", "save %d" % n)
-                time.sleep(0.01)
+                time.sleep(0.01)  # not scaled: the saves must fall within the program's wait
             self.expect_loads(running, 3)
 
         with self.subTest("a file in folders made after launch"):
             later = os.path.join(self.folder, "later", "deeper")
             os.makedirs(later)
-            time.sleep(scaled(1.5))  # making the folders may reload on its own; count from after it
+            pause(1.5)  # making the folders may reload on its own; count from after it
             before = self.loads(running)
             with open(os.path.join(later, "new.js"), "w") as target:
                 target.write("// new\n")
@@ -282,7 +282,7 @@ class WebFolder(AppTestCase):
             for _ in range(2):
                 shutil.rmtree(os.path.join(self.folder, "sub"))
                 os.makedirs(os.path.join(self.folder, "sub", "deeper"))
-                time.sleep(scaled(1.5))  # the deletion and making reload on their own
+                pause(1.5)  # the deletion and making reload on their own
                 before = self.loads(running)
                 with open(os.path.join(self.folder, "sub", "deeper", "new.js"), "w") as target:
                     target.write("// new\n")

@@ -10,7 +10,7 @@ import sys
 import time
 import unittest
 
-from harness import (AppTestCase, address_sanitized, press, rss,  # noqa: F401
+from harness import (AppTestCase, address_sanitized, pause, press, rss,  # noqa: F401
                      tearDownModule, wait_until, web_processes, x11_windows)
 
 MiB = 1024 * 1024
@@ -63,6 +63,8 @@ class WebProcessKills(AppTestCase):
         self.kills = []
 
     def pause(self, longest):
+        # Not on the time scale: the moment falls inside the page's own busy loops, which last
+        # as long on the page's clock in every build.
         time.sleep(self.random.uniform(0, longest))
 
     def kill_web_process(self, moment):
@@ -136,7 +138,7 @@ class WebProcessKills(AppTestCase):
         self.pause(1.5)
         mark = self.kill_web_process("launch script")
         self.wait_for_start(mark)
-        time.sleep(1)
+        pause(1)
         memory_first = rss(running.pid)
 
         for number in range(2, KILLS + 1):
@@ -146,7 +148,7 @@ class WebProcessKills(AppTestCase):
 
         self.wait_for_start(mark)
         self.dismiss_leftover_dialogs()
-        time.sleep(1)
+        pause(1)
         memory_last = rss(running.pid)
         print("\nUI process RSS after reload 1: %.1f MiB, after reload %d: %.1f MiB (seed %d)"
               % (memory_first / MiB, KILLS, memory_last / MiB, self.seed), file=sys.stderr)
@@ -161,7 +163,7 @@ class WebProcessKills(AppTestCase):
         here = len(running.lines())
         self.menu_command("ctrl+n")
         self.assertIn(NEW_GAME, running.lines()[here:])
-        time.sleep(SPIN_MS / 1000)
+        pause(SPIN_MS / 1000)
 
         # The page never answers whether a match runs, and its process dies while the
         # program waits for that answer: the program still quits.

@@ -13,7 +13,7 @@ import tarfile
 import tempfile
 import time
 
-from harness import BUILD_DIR, display, wait_until
+from harness import BUILD_DIR, wait_until, x11_environment
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURES = os.path.join(HERE, "..", "updates", "fixtures")
@@ -117,7 +117,7 @@ def window_named(pid, name):
     """The visible X11 window of a process with exactly this title."""
     result = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(pid),
                              "--name", "^%s$" % name],
-                            env={**os.environ, "DISPLAY": display().name},
+                            env=x11_environment(),
                             capture_output=True, text=True)
     windows = [int(line) for line in result.stdout.split()]
     return windows[0] if windows else None
