@@ -2,7 +2,6 @@
 which installed it and whose code is known to run, watches that start from outside it, puts
 itself back, marks the new build bad and starts again, so the player is left with a game."""
 
-import json
 import os
 import shutil
 import stat
@@ -63,18 +62,6 @@ class FirstStart(unittest.TestCase):
             [updates.item("2", "0.2.0", url, data)])))
         return server, app
 
-    def state(self, app):
-        path = os.path.join(app.home, "state", "quillmere", "update-state.json")
-        try:
-            with open(path) as source:
-                return json.load(source)
-        except (OSError, ValueError):
-            return {}
-
-    def installed_build(self, app):
-        with open(os.path.join(app.share, "info.json")) as source:
-            return json.load(source)["BuildVersion"]
-
     def dies_at_its_first_start(self, program, line):
         server, app = self.prepare(program)
         running = app.start({}, env={**server.environment(),
@@ -94,7 +81,7 @@ class FirstStart(unittest.TestCase):
 
         # Without anyone starting it again, build 1 is back and running.
         def back():
-            state = self.state(app)
+            state = updates.state(app)
             if "pendingInstall" in state or state.get("badBuilds") != ["2"]:
                 return None
             started = [pid for pid in updates.programs_in(app.prefix) if x11_windows(pid)]
@@ -102,11 +89,11 @@ class FirstStart(unittest.TestCase):
 
         again = wait_until(back, timeout=60)
         self.assertTrue(again, "build 1 did not come back: state %s, output %s"
-                        % (self.state(app), running.stderr()[-3000:]))
-        self.assertEqual(self.installed_build(app), "1")
+                        % (updates.state(app), running.stderr()[-3000:]))
+        self.assertEqual(updates.installed_build(app), "1")
         with open(os.path.join(app.share, "web", "index.html")) as page:
             self.assertIn("build 1", page.read())
-        state = self.state(app)
+        state = updates.state(app)
         self.assertEqual(state["lastInstall"]["result"], "rolled back")
         self.assertIn(line, running.stderr())
         # One line tells the rollback, in the style of the others.

@@ -2,7 +2,6 @@
 by the test-only hook of builds with the end-to-end tests) at a named step, and the next start
 finds one whole, working build, and the update state says what happened."""
 
-import json
 import os
 import shutil
 import tempfile
@@ -54,18 +53,6 @@ class UpdateKills(unittest.TestCase):
             [updates.item("2", "0.2.0", url, data)])))
         return server, app
 
-    def state(self, app):
-        path = os.path.join(app.home, "state", "quillmere", "update-state.json")
-        try:
-            with open(path) as source:
-                return json.load(source)
-        except (OSError, ValueError):
-            return {}
-
-    def installed_build(self, app):
-        with open(os.path.join(app.share, "info.json")) as source:
-            return json.load(source)["BuildVersion"]
-
     def install(self, running):
         found = wait_until(lambda: "Update found: 0.2.0 (build 2)" in updates.update_lines(running),
                            timeout=FIRST_CHECK_WAIT)
@@ -87,8 +74,8 @@ class UpdateKills(unittest.TestCase):
             # Killed at its first start, the new build is rolled back by the old build's
             # watcher, which starts build 1 again; that copy is ended, and the next start is
             # the player's, which must find the same.
-            self.assertTrue(wait_until(lambda: "pendingInstall" not in self.state(app),
-                                       timeout=60), self.state(app))
+            self.assertTrue(wait_until(lambda: "pendingInstall" not in updates.state(app),
+                                       timeout=60), updates.state(app))
             updates.end_programs_in(app.root)
 
         # The next start, as the player would: the program in the application folder.
@@ -96,7 +83,7 @@ class UpdateKills(unittest.TestCase):
         self.addCleanup(again.kill)
 
         def settled():
-            state = self.state(app)
+            state = updates.state(app)
             if "pendingInstall" in state:
                 return False
             if expected_result is not None:
@@ -106,13 +93,13 @@ class UpdateKills(unittest.TestCase):
             return x11_windows(again.pid)
 
         self.assertTrue(wait_until(settled, timeout=60),
-                        "%s: state %s, output %s" % (step, self.state(app), again.stderr()[-3000:]))
+                        "%s: state %s, output %s" % (step, updates.state(app), again.stderr()[-3000:]))
         self.assertTrue(again.alive())
-        self.assertEqual(self.installed_build(app), expected_build)
+        self.assertEqual(updates.installed_build(app), expected_build)
         self.assertTrue(os.access(app.binary, os.X_OK))
         with open(os.path.join(app.share, "web", "index.html")) as page:
             self.assertIn("build " + expected_build, page.read())
-        state = self.state(app)
+        state = updates.state(app)
         if expected_result is None:
             self.assertNotIn("lastInstall", state)
         else:

@@ -105,6 +105,22 @@ def archive_of(prefix):
     return buffer.getvalue()
 
 
+def state(app):
+    """The updater's state file of an application folder's user, or {} while there is none."""
+    path = os.path.join(app.home, "state", "quillmere", "update-state.json")
+    try:
+        with open(path) as source:
+            return json.load(source)
+    except (OSError, ValueError):
+        return {}
+
+
+def installed_build(app):
+    """The build the application folder holds now."""
+    with open(os.path.join(app.share, "info.json")) as source:
+        return json.load(source)["BuildVersion"]
+
+
 def update_lines(running):
     """The update engine's log lines, from their copy on stderr, under the program's prefix."""
     prefix = "quillmere: "
