@@ -16,15 +16,22 @@
 
 #include "common/SystemError.h"
 #include "common/TextFile.h"
+#include "common/Texts.h"
 #include "common/UniqueFd.h"
 
 namespace qm {
 
 namespace {
 
-Failure systemFailure(const std::string& what, const std::string& path, int error) {
-    return {"couldn't " + what + " " + path + ": " +
-            SystemError::describe(error, std::filesystem::path(path).parent_path().string())};
+enum class Step { Write, MakeFolder };
+
+Failure systemFailure(Step step, const std::string& path, int error) {
+    Failure reason =
+        SystemError::describe(error, std::filesystem::path(path).parent_path().string());
+    if (step == Step::MakeFolder) {
+        return Failure(translatable("couldn't make the folder %s: %s"), {path, reason});
+    }
+    return Failure(translatable("couldn't write %s: %s"), {path, reason});
 }
 
 // Gives the errno of the first failed write, or 0.
@@ -65,14 +72,14 @@ Status writeDirectly(const Place& place, const std::string& path, std::string_vi
     UniqueFd file(::openat(place.folder.get(), place.name.c_str(),
                            O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW));
     if (!file) {
-        return systemFailure("write", path, errno);
+        return systemFailure(Step::Write, path, errno);
     }
     int flags = ::fcntl(file.get(), F_GETFL);
     if (flags >= 0) {
         ::fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
     }
     if (int error = writeAll(file.get(), bytes); error != 0) {
-        return systemFailure("write", path, error);
+        return systemFailure(Step::Write, path, error);
     }
     return ok();
 }
@@ -120,10 +127,10 @@ Result<Place> resolve(const std::string& path, bool& refused) {
         left.insert(left.end(), names.rbegin(), names.rend());
     };
     if (path.empty()) {
-        return systemFailure("write", path, ENOENT);
+        return systemFailure(Step::Write, path, ENOENT);
     }
     if (path.back() == '/') {
-        return systemFailure("write", path, EISDIR);
+        return systemFailure(Step::Write, path, EISDIR);
     }
     UniqueFd folder = openFolder(AT_FDCWD, path.front() == '/' ? "/" : ".");
     push(path);
@@ -133,11 +140,11 @@ Result<Place> resolve(const std::string& path, bool& refused) {
         left.pop_back();
         bool last = left.empty();
         if (!folder) {
-            return systemFailure("write", path, errno);
+            return systemFailure(Step::Write, path, errno);
         }
         if (name == "..") {
             if (last) {
-                return systemFailure("write", path, EISDIR);
+                return systemFailure(Step::Write, path, EISDIR);
             }
             folder = openFolder(folder.get(), "..");
             continue;
@@ -147,7 +154,7 @@ Result<Place> resolve(const std::string& path, bool& refused) {
             if (last && errno == ENOENT) {
                 return Place{std::move(folder), name};  // a new file
             }
-            return systemFailure("write", path, errno);
+            return systemFailure(Step::Write, path, errno);
         }
         if (!S_ISLNK(entry.st_mode)) {
             if (last) {
@@ -158,29 +165,28 @@ Result<Place> resolve(const std::string& path, bool& refused) {
         }
         if (!mayFollow(folder.get(), entry)) {
             refused = true;
-            std::string reason = "couldn't write " + path;
-            reason += ": the link " + name;
-            reason += " on its way is another user's, in a folder everyone may write to";
-            return Failure{std::move(reason)};
+            return Failure(translatable("couldn't write %s: the link %s on its way is another "
+                                        "user's, in a folder everyone may write to"),
+                           {path, name});
         }
         if (++links > maxLinks) {
-            return systemFailure("write", path, ELOOP);
+            return systemFailure(Step::Write, path, ELOOP);
         }
         std::string target(PATH_MAX, '\0');
         ssize_t length = ::readlinkat(folder.get(), name.c_str(), target.data(), target.size());
         if (length <= 0 || static_cast<std::size_t>(length) >= target.size()) {
-            return systemFailure("write", path, length < 0 ? errno : ENAMETOOLONG);
+            return systemFailure(Step::Write, path, length < 0 ? errno : ENAMETOOLONG);
         }
         target.resize(static_cast<std::size_t>(length));
         if (target.front() == '/') {
             folder = openFolder(AT_FDCWD, "/");
         }
         if (target.back() == '/' && last) {
-            return systemFailure("write", path, EISDIR);
+            return systemFailure(Step::Write, path, EISDIR);
         }
         push(target);
     }
-    return systemFailure("write", path, EISDIR);  // the path named a folder: "/" or "."
+    return systemFailure(Step::Write, path, EISDIR);  // the path named a folder: "/" or "."
 }
 
 // The process's file mode creation mask, read without changing it (umask() would, for a
@@ -204,7 +210,7 @@ Status AtomicFile::makeFolders(const std::string& path) {
     for (const auto& part : std::filesystem::path(path)) {
         partial = (std::filesystem::path(partial) / part).string();
         if (::mkdir(partial.c_str(), 0700) != 0 && errno != EEXIST) {
-            return systemFailure("make the folder", partial, errno);
+            return systemFailure(Step::MakeFolder, partial, errno);
         }
     }
     return ok();
@@ -218,7 +224,7 @@ Status AtomicFile::write(const std::string& path, std::string_view bytes, mode_t
         *refused = refusedHere;
     }
     if (!place) {
-        return Failure{place.error()};
+        return place.failure();
     }
     int folder = place->folder.get();
     const char* name = place->name.c_str();
@@ -226,14 +232,15 @@ Status AtomicFile::write(const std::string& path, std::string_view bytes, mode_t
     struct stat existing {};
     if (::fstatat(folder, name, &existing, AT_SYMLINK_NOFOLLOW) == 0) {
         if (S_ISDIR(existing.st_mode)) {
-            return systemFailure("write", path, EISDIR);
+            return systemFailure(Step::Write, path, EISDIR);
         }
         if (S_ISLNK(existing.st_mode)) {
             // A link put there since the path was walked: nothing is followed now.
             if (refused != nullptr) {
                 *refused = true;
             }
-            return Failure{"couldn't write " + path + ": it changed while it was written"};
+            return Failure(translatable("couldn't write %s: it changed while it was written"),
+                           {path});
         }
         if (!S_ISREG(existing.st_mode)) {
             return writeDirectly(*place, path, bytes);
@@ -246,7 +253,7 @@ Status AtomicFile::write(const std::string& path, std::string_view bytes, mode_t
     std::string temporary;
     UniqueFd file = temporaryBeside(*place, temporary);
     if (!file) {
-        return systemFailure("write", path, errno);
+        return systemFailure(Step::Write, path, errno);
     }
     int error = writeAll(file.get(), bytes);
     // The rename replaces the name in the folder held open, whatever stands there by then: a
@@ -257,7 +264,7 @@ Status AtomicFile::write(const std::string& path, std::string_view bytes, mode_t
     }
     if (error != 0) {
         ::unlinkat(folder, temporary.c_str(), 0);
-        return systemFailure("write", path, error);
+        return systemFailure(Step::Write, path, error);
     }
     // The rename itself lives in the folder; flush that too.
     UniqueFd directory(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -1,15 +1,17 @@
 #include "common/SystemError.h"
 
 #include <cerrno>
-#include <cstring>
+
+#include "common/Texts.h"
 
 namespace qm {
 
-std::string SystemError::describe(int error, const std::string& folder) {
+Failure SystemError::describe(int error, const std::string& folder) {
     if (error == ENOSPC || error == EDQUOT) {
-        return "not enough space on " + (folder.empty() ? std::string(".") : folder);
+        return Failure(translatable("not enough space on %s"),
+                       {folder.empty() ? std::string(".") : folder});
     }
-    return std::strerror(error);
+    return Failure::ofSystemError(error);
 }
 
 }  // namespace qm

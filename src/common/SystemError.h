@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "common/Failure.h"
+
 namespace qm {
 
 // Words for a failed system call on a file, for a person to read.
@@ -9,7 +11,7 @@ class SystemError {
   public:
     // A full disk or quota (ENOSPC, EDQUOT) says where the space ran out, "not enough space on
     // <folder>", since that is what someone can act on; anything else is the system's text.
-    static std::string describe(int error, const std::string& folder);
+    static Failure describe(int error, const std::string& folder);
 };
 
 }  // namespace qm

@@ -41,7 +41,14 @@ std::string Texts::translate(std::string_view english) {
 }
 
 std::string Texts::fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
-    std::vector<std::string_view> given(values);
+    return fill(pattern, std::vector<std::string_view>(values));
+}
+
+std::string Texts::fill(std::string_view pattern, const std::vector<std::string>& values) {
+    return fill(pattern, std::vector<std::string_view>(values.begin(), values.end()));
+}
+
+std::string Texts::fill(std::string_view pattern, const std::vector<std::string_view>& given) {
     std::string out;
     std::size_t next = 0;
     for (std::size_t i = 0; i < pattern.size(); ++i) {

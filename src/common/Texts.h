@@ -3,6 +3,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace qm {
 
@@ -29,6 +30,8 @@ class Texts {
     // translation may have to reorder them); "%%" is a percent sign.
     static std::string fill(std::string_view pattern,
                             std::initializer_list<std::string_view> values);
+    static std::string fill(std::string_view pattern, const std::vector<std::string>& values);
+    static std::string fill(std::string_view pattern, const std::vector<std::string_view>& values);
 
     // The language the shell's texts are shown in, as a BCP 47 tag ("fr", "pt-BR"): the
     // catalogue's own, or "en" when none is in use.

@@ -66,7 +66,8 @@ platform::Alert UpdatePrompts::errorAlert(const std::string& description) {
     if (!text.empty()) {
         text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
         if (text.back() != '.') {
-            text += '.';
+            // Translators: the end of the sentence an update error is shown as.
+            text = Texts::fill(tr("%s."), {text});
         }
     }
     platform::Alert alert;

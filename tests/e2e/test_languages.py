@@ -71,6 +71,14 @@ class Translated(unittest.TestCase):
         self.addCleanup(running.kill)
         return running, self.bus.reader(running.pid)
 
+    def check_for_updates(self, running):
+        """The application menu's second item, "Check for Updates…", from the keyboard."""
+        running.wait_for_line(lambda line: line.startswith("page: ready"))
+        window = x11_windows(running.pid)[0]
+        press(window, "F10")
+        self.assertTrue(wait_until(lambda: len(x11_windows(running.pid)) == 2), "no menu opened")
+        press(x11_windows(running.pid)[-1], "Down", "Return")
+
     def test_the_menus_and_the_quit_sheet_speak_the_players_language(self):
         self.app.write_web("index.html", QUIT_FIXTURE)
         for locale, expected in EXPECTED.items():
@@ -105,12 +113,7 @@ class Translated(unittest.TestCase):
             updates.item("2", "0.2.0", server.url("quillmere-2.tar.gz"), b"never fetched")])))
         self.app.write_web("index.html", QUIT_FIXTURE)
         running, reader = self.launch("fr_FR.UTF-8", server.environment())
-        running.wait_for_line(lambda line: line.startswith("page: ready"))
-        # The application menu's second item, "Check for Updates…", from the keyboard.
-        window = x11_windows(running.pid)[0]
-        press(window, "F10")
-        self.assertTrue(wait_until(lambda: len(x11_windows(running.pid)) == 2), "no menu opened")
-        press(x11_windows(running.pid)[-1], "Down", "Return")
+        self.check_for_updates(running)
         offer = wait_until(lambda: updates.window_named(running.pid, "Mise à jour logicielle"))
         self.assertTrue(offer, "no offer in French: %s" % updates.update_lines(running))
         dialog = wait_until(lambda: [n for n in named(reader.read()["window"], "frame")
@@ -123,6 +126,24 @@ class Translated(unittest.TestCase):
         self.assertIn("Une nouvelle version de Quillmere est disponible\u00a0!", headings)
         # The system log's lines stay English, for whoever reads the log.
         self.assertEqual(updates.update_lines(running), ["Update found: 0.2.0 (build 2)"])
+
+    @unittest.skipUnless(updates.engine_built(), "built without the update engine")
+    def test_an_update_error_speaks_french_and_is_logged_in_english(self):
+        server = updates.UpdateServer()
+        self.addCleanup(server.close)
+        # A feed the server doesn't have: the check the player asked for ends in an error.
+        address = server.url("no-such-feed.json")
+        updates.write_info(self.app.share, address, "1", "0.1.0")
+        self.app.write_web("index.html", QUIT_FIXTURE)
+        running, reader = self.launch("fr_FR.UTF-8", server.environment())
+        self.check_for_updates(running)
+        dialog = wait_until(lambda: [n for n in named(reader.read()["window"], "dialog")
+                                     if n["name"] == "Erreur de mise à jour\u00a0!"])
+        self.assertTrue(dialog, "no error in French: %s" % updates.update_lines(running))
+        texts = [n["name"] for n in named(dialog[0], "label")]
+        self.assertIn("Le serveur a répondu 404 pour %s." % address, texts)
+        self.assertEqual(updates.update_lines(running),
+                         ["Update stopped: the server answered 404 for %s" % address])
 
 
 if __name__ == "__main__":

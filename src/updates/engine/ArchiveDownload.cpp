@@ -12,6 +12,7 @@
 
 #include "common/AtomicFile.h"
 #include "common/SystemError.h"
+#include "common/Texts.h"
 #include "common/UniqueFd.h"
 
 namespace qm::updates {
@@ -65,7 +66,7 @@ Result<Fetched> fetchInto(int fd, int& writeError, const FeedItem& item, Transfe
         return !cancelled.load();
     };
     if (auto fetched = HttpsTransfer::fetch(item.url, limits, sink, report); !fetched) {
-        return Failure{fetched.error()};
+        return fetched.failure();
     }
     crypto_hash_sha256_final(&hash, out.digest.data());
     return out;
@@ -74,12 +75,12 @@ Result<Fetched> fetchInto(int fd, int& writeError, const FeedItem& item, Transfe
 // The whole archive the feed promised, and no other.
 Status matchesFeed(const Fetched& fetched, const FeedItem& item) {
     if (fetched.received != item.size) {
-        return Failure{"the download from " + item.url + " ended after " +
-                       std::to_string(fetched.received) + " of " + std::to_string(item.size) +
-                       " bytes"};
+        return Failure(translatable("the download from %s ended after %s of %s bytes"),
+                       {item.url, std::to_string(fetched.received), std::to_string(item.size)});
     }
     if (sodium_memcmp(fetched.digest.data(), item.sha256.data(), fetched.digest.size()) != 0) {
-        return Failure{"the download from " + item.url + " does not match the feed's SHA-256"};
+        return Failure(translatable("the download from %s does not match the feed's SHA-256"),
+                       {item.url});
     }
     return ok();
 }
@@ -90,34 +91,35 @@ Result<std::string> ArchiveDownload::run(const FeedItem& item, const std::string
                                          TransferLimits limits, const Progress& progress,
                                          const std::atomic<bool>& cancelled) {
     if (auto made = AtomicFile::makeFolders(cacheFolder); !made) {
-        return Failure{made.error()};
+        return made.failure();
     }
     std::filesystem::path folder(cacheFolder);
     std::string partial = (folder / (filePrefix + item.build.text() + ".part")).string();
     std::string finished = (folder / (filePrefix + item.build.text() + ".archive")).string();
     UniqueFd file(::open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600));
     if (!file) {
-        return Failure{"couldn't write the download to " + partial + ": " + std::strerror(errno)};
+        return Failure(translatable("couldn't write the download to %s: %s"),
+                       {partial, Failure::ofSystemError(errno)});
     }
-    auto fail = [&partial](std::string description) -> Result<std::string> {
+    auto fail = [&partial](Failure failure) -> Result<std::string> {
         ::unlink(partial.c_str());
-        return Failure{std::move(description)};
+        return failure;
     };
     int writeError = 0;
     auto fetched = fetchInto(file.get(), writeError, item, limits, progress, cancelled);
     if (!fetched && writeError != 0) {
-        return fail("couldn't write the download to " + partial + ": " +
-                    SystemError::describe(writeError, cacheFolder));
+        return fail(Failure(translatable("couldn't write the download to %s: %s"),
+                            {partial, SystemError::describe(writeError, cacheFolder)}));
     }
     if (!fetched) {
-        return fail(fetched.error());
+        return fail(fetched.failure());
     }
     if (auto matches = matchesFeed(*fetched, item); !matches) {
-        return fail(matches.error());
+        return fail(matches.failure());
     }
     if (::fsync(file.get()) != 0 || ::rename(partial.c_str(), finished.c_str()) != 0) {
-        return fail("couldn't keep the download in " + cacheFolder + ": " +
-                    SystemError::describe(errno, cacheFolder));
+        return fail(Failure(translatable("couldn't keep the download in %s: %s"),
+                            {cacheFolder, SystemError::describe(errno, cacheFolder)}));
     }
     progress(fetched->received, item.size);
     return finished;

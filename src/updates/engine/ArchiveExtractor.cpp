@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/SystemError.h"
+#include "common/Texts.h"
 #include "common/UniqueFd.h"
 #include "updates/engine/FaultPoint.h"
 
@@ -43,30 +44,33 @@ std::string errorText(archive* handle) {
 Result<Reader> openArchive(const std::string& path) {
     Reader reader(archive_read_new());
     if (!reader) {
-        return Failure{"couldn't read the update archive"};
+        return Failure(translatable("couldn't read the update archive"), {});
     }
     archive_read_support_format_tar(reader.get());
     archive_read_support_filter_gzip(reader.get());
     archive_read_support_filter_xz(reader.get());
     if (archive_read_open_filename(reader.get(), path.c_str(), 64 * 1024) != ARCHIVE_OK) {
-        return Failure{std::string("the update archive can't be read: ") + errorText(reader.get())};
+        return Failure(translatable("the update archive can't be read: %s"),
+                       {errorText(reader.get())});
     }
     return reader;
 }
 
 // A failed write says why in the system's words ("Write failed" alone helps nobody), and a full
 // disk says where.
-std::string writeErrorText(archive* writer, const std::string& folder) {
+Failure writeErrorText(archive* writer, const std::string& folder) {
     int error = archive_errno(writer);
-    return error > 0 ? SystemError::describe(error, folder) : errorText(writer);
+    return error > 0 ? SystemError::describe(error, folder) : Failure(errorText(writer));
 }
 
 std::string quoted(const char* name) {
     return std::string("\"") + (name != nullptr ? name : "") + "\"";
 }
 
-Failure refused(const std::string& why) {
-    return {"the update archive was refused: " + why};
+// `why` names the entry and says what is wrong with it.
+Failure refused(const char* why, std::vector<Failure> values) {
+    return Failure(translatable("the update archive was refused: %s"),
+                   {Failure(why, std::move(values))});
 }
 
 std::vector<std::string_view> parts(std::string_view text) {
@@ -135,7 +139,7 @@ Status ArchiveExtractor::extract(const std::string& archivePath, const std::stri
 Status ArchiveExtractor::inspect(const std::string& archivePath) {
     auto reader = openArchive(archivePath);
     if (!reader) {
-        return Failure{reader.error()};
+        return reader.failure();
     }
     archive_entry* entry = nullptr;
     int status = ARCHIVE_OK;
@@ -145,10 +149,11 @@ Status ArchiveExtractor::inspect(const std::string& archivePath) {
         const char* name = archive_entry_pathname(entry);
         auto relative = relativeName(name != nullptr ? name : "");
         if (!relative) {
-            return refused(quoted(name) + " is an absolute path or climbs out with \"..\"");
+            return refused(translatable("%s is an absolute path or climbs out with \"..\""),
+                           {quoted(name)});
         }
         if (archive_entry_hardlink(entry) != nullptr) {
-            return refused(quoted(name) + " is a hard link");
+            return refused(translatable("%s is a hard link"), {quoted(name)});
         }
         switch (archive_entry_filetype(entry)) {
             case AE_IFREG:
@@ -157,24 +162,26 @@ Status ArchiveExtractor::inspect(const std::string& archivePath) {
             case AE_IFLNK: {
                 const char* target = archive_entry_symlink(entry);
                 if (!linkStaysInside(*relative, target != nullptr ? target : "")) {
-                    return refused(quoted(name) + " is a link leading out (to " + quoted(target) +
-                                   ")");
+                    return refused(translatable("%s is a link leading out (to %s)"),
+                                   {quoted(name), quoted(target)});
                 }
                 break;
             }
             default:
-                return refused(quoted(name) +
-                               " is not a regular file, a folder or a symbolic link");
+                return refused(
+                    translatable("%s is not a regular file, a folder or a symbolic link"),
+                    {quoted(name)});
         }
         if (relative->empty() && archive_entry_filetype(entry) != AE_IFDIR) {
-            return refused(quoted(name) + " is not a folder");
+            return refused(translatable("%s is not a folder"), {quoted(name)});
         }
     }
     if (status != ARCHIVE_EOF) {
-        return Failure{std::string("the update archive is damaged: ") + errorText(reader->get())};
+        return Failure(translatable("the update archive is damaged: %s"),
+                       {errorText(reader->get())});
     }
     if (!any) {
-        return refused("it is empty");
+        return refused(translatable("it is empty"), {});
     }
     return ok();
 }
@@ -185,22 +192,23 @@ Status ArchiveExtractor::inspect(const std::string& archivePath) {
 Status ArchiveExtractor::unpack(const std::string& archivePath, const std::string& stagingFolder) {
     UniqueFd folder(::open(stagingFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder) {
-        return Failure{"couldn't open the staging folder " + stagingFolder + ": " +
-                       std::strerror(errno)};
+        return Failure(translatable("couldn't open the staging folder %s: %s"),
+                       {stagingFolder, Failure::ofSystemError(errno)});
     }
-    Status result = Failure{"the update archive was not unpacked"};
+    Status result = Failure(translatable("the update archive was not unpacked"), {});
     try {
         std::thread worker([&] {
             if (::unshare(CLONE_FS) != 0 || ::fchdir(folder.get()) != 0) {
-                result = Failure{std::string("couldn't enter the staging folder: ") +
-                                 std::strerror(errno)};
+                result = Failure(translatable("couldn't enter the staging folder: %s"),
+                                 {Failure::ofSystemError(errno)});
                 return;
             }
             result = unpackHere(archivePath, stagingFolder);
         });
         worker.join();
     } catch (const std::system_error& error) {
-        return Failure{std::string("couldn't start unpacking: ") + error.what()};
+        return Failure(translatable("couldn't start unpacking: %s"),
+                       {Failure::ofSystemError(error.code().value())});
     }
     return result;
 }
@@ -209,11 +217,11 @@ Status ArchiveExtractor::unpackHere(const std::string& archivePath,
                                     const std::string& stagingFolder) {
     auto reader = openArchive(archivePath);
     if (!reader) {
-        return Failure{reader.error()};
+        return reader.failure();
     }
     Writer writer(archive_write_disk_new());
     if (!writer) {
-        return Failure{"couldn't unpack the update archive"};
+        return Failure(translatable("couldn't unpack the update archive"), {});
     }
     // No owner, permission-bit or attribute restoring: files get the archive's mode under the
     // umask, never set-user-id.
@@ -228,14 +236,14 @@ Status ArchiveExtractor::unpackHere(const std::string& archivePath,
         const char* name = archive_entry_pathname(entry);
         auto relative = relativeName(name != nullptr ? name : "");
         if (!relative || archive_entry_hardlink(entry) != nullptr) {
-            return refused(quoted(name) + " changed between two reads");
+            return refused(translatable("%s changed between two reads"), {quoted(name)});
         }
         if (relative->empty()) {
             continue;
         }
         archive_entry_set_pathname(entry, relative->c_str());
         if (archive_write_header(writer.get(), entry) != ARCHIVE_OK) {
-            return refused(quoted(name) + ": " + errorText(writer.get()));
+            return refused(translatable("%s: %s"), {quoted(name), errorText(writer.get())});
         }
         if (archive_entry_size(entry) > 0) {
             const void* block = nullptr;
@@ -245,26 +253,27 @@ Status ArchiveExtractor::unpackHere(const std::string& archivePath,
             while ((read = archive_read_data_block(reader->get(), &block, &size, &offset)) ==
                    ARCHIVE_OK) {
                 if (archive_write_data_block(writer.get(), block, size, offset) != ARCHIVE_OK) {
-                    return Failure{"couldn't write " + quoted(name) + ": " +
-                                   writeErrorText(writer.get(), stagingFolder)};
+                    return Failure(translatable("couldn't write %s: %s"),
+                                   {quoted(name), writeErrorText(writer.get(), stagingFolder)});
                 }
             }
             if (read != ARCHIVE_EOF) {
-                return Failure{"the update archive is damaged at " + quoted(name) + ": " +
-                               errorText(reader->get())};
+                return Failure(translatable("the update archive is damaged at %s: %s"),
+                               {quoted(name), errorText(reader->get())});
             }
         }
         if (archive_write_finish_entry(writer.get()) != ARCHIVE_OK) {
-            return Failure{"couldn't finish " + quoted(name) + ": " +
-                           writeErrorText(writer.get(), stagingFolder)};
+            return Failure(translatable("couldn't finish %s: %s"),
+                           {quoted(name), writeErrorText(writer.get(), stagingFolder)});
         }
     }
     if (status != ARCHIVE_EOF) {
-        return Failure{std::string("the update archive is damaged: ") + errorText(reader->get())};
+        return Failure(translatable("the update archive is damaged: %s"),
+                       {errorText(reader->get())});
     }
     if (archive_write_close(writer.get()) != ARCHIVE_OK) {
-        return Failure{std::string("couldn't finish unpacking: ") +
-                       writeErrorText(writer.get(), stagingFolder)};
+        return Failure(translatable("couldn't finish unpacking: %s"),
+                       {writeErrorText(writer.get(), stagingFolder)});
     }
     return ok();
 }

@@ -12,7 +12,7 @@ Result<FeedPayload> FeedCheck::run(const std::string& feedURL, const FeedVerifie
             return true;
         });
     if (!fetched) {
-        return Failure{fetched.error()};
+        return fetched.failure();
     }
     return verifier.verify(document, now, highestSerialSeen);
 }

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/JsonText.h"
+#include "common/Texts.h"
 #include "updates/engine/HttpsTransfer.h"
 
 namespace qm::updates {
@@ -16,8 +17,10 @@ namespace {
 
 using nlohmann::json;
 
-Failure malformed(const std::string& why) {
-    return {"the update feed is malformed: " + why};
+// `why` says what is wrong, of the feed or of one of its items.
+Failure malformed(const char* why, std::vector<Failure> values = {}) {
+    return Failure(translatable("the update feed is malformed: %s"),
+                   {Failure(why, std::move(values))});
 }
 
 const json* field(const json& object, const char* name) {
@@ -51,9 +54,9 @@ std::int64_t unixTime(const json& value) {
 }
 
 Result<FeedItem> readItem(const json& entry, std::size_t index) {
-    std::string where = "item " + std::to_string(index + 1);
+    std::string where = std::to_string(index + 1);
     if (!entry.is_object()) {
-        return malformed(where + " is not an object");
+        return malformed(translatable("item %s is not an object"), {where});
     }
     auto build = text(entry, "buildVersion");
     auto display = text(entry, "displayVersion");
@@ -63,20 +66,22 @@ Result<FeedItem> readItem(const json& entry, std::size_t index) {
     auto size = count(entry, "size");
     auto hash = text(entry, "sha256");
     if (!build || !display || !platform || !notes || !url || !size || !hash) {
-        return malformed(where + " lacks a field or has one of the wrong type");
+        return malformed(translatable("item %s lacks a field or has one of the wrong type"),
+                         {where});
     }
     auto version = Version::parse(*build);
     if (!version) {
-        return malformed(where + " has the build version \"" + *build +
-                         "\", which is not 1 to 4 dot-separated numbers");
+        return malformed(translatable("item %s has the build version \"%s\", which is not 1 to "
+                                      "4 dot-separated numbers"),
+                         {where, *build});
     }
     FeedItem item{*version, *display, *platform, *notes, *url, *size, {}};
     if (!HttpsTransfer::isHttps(item.url)) {
-        return malformed(where + "'s address does not use https");
+        return malformed(translatable("item %s's address does not use https"), {where});
     }
     if (item.size == 0 ||
         item.size > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-        return malformed(where + "'s size is out of range");
+        return malformed(translatable("item %s's size is out of range"), {where});
     }
     std::size_t length = 0;
     const char* end = nullptr;
@@ -84,7 +89,7 @@ Result<FeedItem> readItem(const json& entry, std::size_t index) {
         sodium_hex2bin(item.sha256.data(), item.sha256.size(), hash->data(), hash->size(), nullptr,
                        &length, &end) != 0 ||
         length != item.sha256.size()) {
-        return malformed(where + "'s SHA-256 is not 64 hexadecimal digits");
+        return malformed(translatable("item %s's SHA-256 is not 64 hexadecimal digits"), {where});
     }
     return item;
 }
@@ -94,11 +99,12 @@ Result<FeedItem> readItem(const json& entry, std::size_t index) {
 Result<FeedPayload> FeedPayload::parse(std::string_view source) {
     json document = JsonText::parse(source).value_or(json());
     if (!document.is_object()) {
-        return malformed("the payload is not a JSON object");
+        return malformed(translatable("the payload is not a JSON object"));
     }
     auto schema = count(document, "schema");
     if (!schema || *schema != schemaVersion) {
-        return malformed("the schema is not version " + std::to_string(schemaVersion));
+        return malformed(translatable("the schema is not version %s"),
+                         {std::to_string(schemaVersion)});
     }
     FeedPayload payload;
     auto applicationId = text(document, "applicationId");
@@ -107,7 +113,7 @@ Result<FeedPayload> FeedPayload::parse(std::string_view source) {
     const json* items = field(document, "items");
     if (!applicationId || !serial || expires == nullptr || !expires->is_number_integer() ||
         items == nullptr || !items->is_array()) {
-        return malformed("a field is missing or has the wrong type");
+        return malformed(translatable("a field is missing or has the wrong type"));
     }
     payload.applicationId = *applicationId;
     payload.serial = *serial;
@@ -115,7 +121,7 @@ Result<FeedPayload> FeedPayload::parse(std::string_view source) {
     for (std::size_t i = 0; i < items->size(); ++i) {
         auto item = readItem((*items)[i], i);
         if (!item) {
-            return Failure{item.error()};
+            return item.failure();
         }
         payload.items.push_back(std::move(*item));
     }

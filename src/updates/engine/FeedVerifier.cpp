@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "common/JsonText.h"
+#include "common/Texts.h"
 #include "updates/engine/Base64.h"
 
 namespace qm::updates {
@@ -29,7 +30,8 @@ Result<FeedVerifier> FeedVerifier::make(std::string_view publicKeyBase64,
                                         std::string applicationId) {
     auto key = Base64::decode(publicKeyBase64);
     if (!key || key->size() != crypto_sign_PUBLICKEYBYTES) {
-        return Failure{"the update public key is not base64 of a 32-byte Ed25519 key"};
+        return Failure(translatable("the update public key is not base64 of a 32-byte Ed25519 key"),
+                       {});
     }
     FeedVerifier verifier;
     std::copy(key->begin(), key->end(), verifier.publicKey_.begin());
@@ -40,24 +42,27 @@ Result<FeedVerifier> FeedVerifier::make(std::string_view publicKeyBase64,
 Result<FeedPayload> FeedVerifier::verify(std::string_view document, std::int64_t now,
                                          std::uint64_t highestSerialSeen) const {
     if (document.size() > maxFeedBytes) {
-        return Failure{"the update feed is larger than 256 KiB"};
+        return Failure(translatable("the update feed is larger than 256 KiB"), {});
     }
     auto envelope = JsonText::parse(document).value_or(nlohmann::json());
     auto payloadField = envelope.is_object() ? envelope.find("payload") : envelope.end();
     auto signatureField = envelope.is_object() ? envelope.find("signature") : envelope.end();
     if (!envelope.is_object() || payloadField == envelope.end() || !payloadField->is_string() ||
         signatureField == envelope.end() || !signatureField->is_string()) {
-        return Failure{"the update feed is not a signed feed (a payload and a signature)"};
+        return Failure(
+            translatable("the update feed is not a signed feed (a payload and a signature)"), {});
     }
     auto payloadBytes = Base64::decode(payloadField->get_ref<const std::string&>());
     auto signature = Base64::decode(signatureField->get_ref<const std::string&>());
     if (!payloadBytes || !signature) {
-        return Failure{"the update feed's payload or signature is not valid base64"};
+        return Failure(translatable("the update feed's payload or signature is not valid base64"),
+                       {});
     }
     if (signature->size() != crypto_sign_BYTES ||
         crypto_sign_verify_detached(signature->data(), payloadBytes->data(), payloadBytes->size(),
                                     publicKey_.data()) != 0) {
-        return Failure{"the update feed's signature does not match this application's key"};
+        return Failure(
+            translatable("the update feed's signature does not match this application's key"), {});
     }
 
     std::string_view payloadText(reinterpret_cast<const char*>(payloadBytes->data()),
@@ -67,16 +72,16 @@ Result<FeedPayload> FeedVerifier::verify(std::string_view document, std::int64_t
         return payload;
     }
     if (payload->applicationId != applicationId_) {
-        return Failure{"the update feed is for another application (" + payload->applicationId +
-                       ")"};
+        return Failure(translatable("the update feed is for another application (%s)"),
+                       {payload->applicationId});
     }
     if (payload->expires <= now) {
-        return Failure{"the update feed expired on " + utcTime(payload->expires)};
+        return Failure(translatable("the update feed expired on %s"), {utcTime(payload->expires)});
     }
     if (payload->serial < highestSerialSeen) {
-        return Failure{"the update feed is older than one already seen (serial " +
-                       std::to_string(payload->serial) + ", after " +
-                       std::to_string(highestSerialSeen) + ")"};
+        return Failure(
+            translatable("the update feed is older than one already seen (serial %s, after %s)"),
+            {std::to_string(payload->serial), std::to_string(highestSerialSeen)});
     }
     return payload;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/SystemError.h"
+#include "common/Texts.h"
 #include "common/UniqueFd.h"
 #include "updates/engine/FaultPoint.h"
 
@@ -26,15 +27,15 @@ std::string parentOf(const std::string& folder) {
 }
 
 Failure swapFailure(const std::string& applicationFolder, int error) {
-    return {"couldn't put the new build in place of " + applicationFolder + ": " +
-            SystemError::describe(error, parentOf(applicationFolder))};
+    return Failure(translatable("couldn't put the new build in place of %s: %s"),
+                   {applicationFolder, SystemError::describe(error, parentOf(applicationFolder))});
 }
 
 Status flushPath(const std::string& path, int flags) {
     UniqueFd fd(::open(path.c_str(), flags | O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     if (!fd || ::fsync(fd.get()) != 0) {
-        return Failure{"couldn't write " + path +
-                       " to disk: " + SystemError::describe(errno, parentOf(path))};
+        return Failure(translatable("couldn't write %s to disk: %s"),
+                       {path, SystemError::describe(errno, parentOf(path))});
     }
     return ok();
 }
@@ -59,7 +60,8 @@ Status FolderSwap::canExchangeIn(const std::string& folder) {
     if (::mkdir(first.c_str(), 0700) != 0 || ::mkdir(second.c_str(), 0700) != 0) {
         int error = errno;
         ::rmdir(first.c_str());
-        return Failure{"couldn't make a folder in " + folder + ": " + std::strerror(error)};
+        return Failure(translatable("couldn't make a folder in %s: %s"),
+                       {folder, Failure::ofSystemError(error)});
     }
     int result = ::renameat2(AT_FDCWD, first.c_str(), AT_FDCWD, second.c_str(), RENAME_EXCHANGE);
     int error = errno;
@@ -69,10 +71,12 @@ Status FolderSwap::canExchangeIn(const std::string& folder) {
         return ok();
     }
     if (error == EINVAL || error == ENOSYS || error == EOPNOTSUPP) {
-        return Failure{"the file system of " + parentOf(folder) +
-                       " can't swap two folders in one step, which a safe install needs"};
+        return Failure(translatable("the file system of %s can't swap two folders in one step, "
+                                    "which a safe install needs"),
+                       {parentOf(folder)});
     }
-    return Failure{"couldn't swap two folders in " + folder + ": " + std::strerror(error)};
+    return Failure(translatable("couldn't swap two folders in %s: %s"),
+                   {folder, Failure::ofSystemError(error)});
 }
 
 Status FolderSwap::flushTree(const std::string& folder) {
@@ -96,7 +100,8 @@ Status FolderSwap::flushTree(const std::string& folder) {
         }
     }
     if (error) {
-        return Failure{"couldn't read " + folder + ": " + error.message()};
+        return Failure(translatable("couldn't read %s: %s"),
+                       {folder, Failure::ofSystemError(error.value())});
     }
     for (auto each = folders.rbegin(); each != folders.rend(); ++each) {
         if (auto flushed = flushFolder(*each); !flushed) {

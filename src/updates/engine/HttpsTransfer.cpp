@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "common/TextFile.h"
+#include "common/Texts.h"
 
 namespace qm::updates {
 
@@ -53,7 +54,7 @@ int onProgress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 Status trustExtraCA(CURL* handle, const std::string& extraCAFile) {
     auto extra = TextFile::read(extraCAFile);
     if (!extra) {
-        return Failure{"couldn't read the extra CA certificate " + extraCAFile};
+        return Failure(translatable("couldn't read the extra CA certificate %s"), {extraCAFile});
     }
     std::string bundle;
     char* systemBundle = nullptr;
@@ -64,7 +65,7 @@ Status trustExtraCA(CURL* handle, const std::string& extraCAFile) {
     bundle += "\n" + *extra;
     curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
     if (curl_easy_setopt(handle, CURLOPT_CAINFO_BLOB, &blob) != CURLE_OK) {
-        return Failure{"couldn't use the extra CA certificate " + extraCAFile};
+        return Failure(translatable("couldn't use the extra CA certificate %s"), {extraCAFile});
     }
     return ok();
 }
@@ -72,30 +73,34 @@ Status trustExtraCA(CURL* handle, const std::string& extraCAFile) {
 Failure describe(CURLcode code, const Transfer& transfer, const std::string& url,
                  const char* detail) {
     if (transfer.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        return {"the download from " + url + " is larger than the " +
-                std::to_string(transfer.limits.maxBytes) + " bytes allowed"};
+        return Failure(translatable("the download from %s is larger than the %s bytes allowed"),
+                       {url, std::to_string(transfer.limits.maxBytes)});
     }
     if (transfer.cancelled) {
-        return {"the download was cancelled"};
+        return Failure(translatable("the download was cancelled"), {});
     }
     std::string reason = detail[0] != '\0' ? detail : curl_easy_strerror(code);
     switch (code) {
         case CURLE_UNSUPPORTED_PROTOCOL:
-            return {"the server sent the transfer from " + url +
-                    " to an address that does not use https"};
+            return Failure(translatable("the server sent the transfer from %s to an address that "
+                                        "does not use https"),
+                           {url});
         case CURLE_OPERATION_TIMEDOUT:
-            return {"the transfer from " + url + " stalled or took too long (" + reason + ")"};
+            return Failure(translatable("the transfer from %s stalled or took too long (%s)"),
+                           {url, reason});
         case CURLE_COULDNT_RESOLVE_HOST:
         case CURLE_COULDNT_RESOLVE_PROXY:
         case CURLE_COULDNT_CONNECT:
-            return {"couldn't connect to the update server for " + url + " (" + reason + ")"};
+            return Failure(translatable("couldn't connect to the update server for %s (%s)"),
+                           {url, reason});
         case CURLE_PEER_FAILED_VERIFICATION:
         case CURLE_SSL_CACERT_BADFILE:
         case CURLE_SSL_CONNECT_ERROR:
-            return {"couldn't establish a trusted https connection for " + url + " (" + reason +
-                    ")"};
+            return Failure(
+                translatable("couldn't establish a trusted https connection for %s (%s)"),
+                {url, reason});
         default:
-            return {"the transfer from " + url + " failed (" + reason + ")"};
+            return Failure(translatable("the transfer from %s failed (%s)"), {url, reason});
     }
 }
 
@@ -118,14 +123,14 @@ bool HttpsTransfer::isHttps(const std::string& url) {
 Status HttpsTransfer::fetch(const std::string& url, const TransferLimits& limits, const Sink& sink,
                             const Progress& progress) {
     if (!isHttps(url)) {
-        return Failure{"the address " + url + " does not use https"};
+        return Failure(translatable("the address %s does not use https"), {url});
     }
     static std::once_flag initialised;
     std::call_once(initialised, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 
     CurlHandle handle(curl_easy_init());
     if (!handle) {
-        return Failure{"couldn't start a transfer"};
+        return Failure(translatable("couldn't start a transfer"), {});
     }
     CURL* curl = handle.get();
     Transfer transfer{limits, sink, progress};
@@ -163,11 +168,12 @@ Status HttpsTransfer::fetch(const std::string& url, const TransferLimits& limits
     if (code == CURLE_HTTP_RETURNED_ERROR) {
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        return Failure{"the server answered " + std::to_string(status) + " for " + url};
+        return Failure(translatable("the server answered %s for %s"),
+                       {std::to_string(status), url});
     }
     if (code != CURLE_OK || transfer.sinkRefused) {
         if (transfer.sinkRefused) {
-            return Failure{"couldn't store the download from " + url};
+            return Failure(translatable("couldn't store the download from %s"), {url});
         }
         return describe(code, transfer, url, detail);
     }

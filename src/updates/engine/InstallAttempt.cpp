@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "common/ApplicationFolder.h"
+#include "common/Texts.h"
 #include "updates/engine/ArchiveExtractor.h"
 #include "updates/engine/FaultPoint.h"
 #include "updates/engine/FolderSwap.h"
@@ -20,32 +21,34 @@ Result<std::shared_ptr<InstallAttempt>> InstallAttempt::begin(const FeedItem& it
     // /usr/local, which a package manager owns) is never touched.
     if (auto foreign =
             ApplicationFolder::firstForeignEntry(config.applicationFolder, config.applicationId)) {
-        return Failure{"won't replace " + config.applicationFolder +
-                       ", which holds more than this application (" + *foreign +
-                       "); install build " + item.build.text() + " by hand from " + item.url};
+        return Failure(translatable("won't replace %s, which holds more than this application "
+                                    "(%s); install build %s by hand from %s"),
+                       {config.applicationFolder, *foreign, item.build.text(), item.url});
     }
     auto lock = InstallLock::acquire(config.stateFolder);
     if (!lock) {
-        return Failure{lock.error()};
+        return lock.failure();
     }
     // One install at a time: the last one is still to prove itself at its first start.
     if (auto pending = UpdateState::load(UpdateState::pathIn(config.stateFolder)).pending) {
-        return Failure{"build " + pending->build +
-                       " is installed and has not started yet; restart the application first"};
+        return Failure(translatable("build %s is installed and has not started yet; restart the "
+                                    "application first"),
+                       {pending->build});
     }
     // Made before the download: a folder we can't write fails here, before any bytes are
     // fetched for nothing.
     auto staging = StagedBuild::create(config.applicationFolder, item.build.text(), item.url);
     if (!staging) {
-        return Failure{staging.error()};
+        return staging.failure();
     }
     // Where two folders can't be exchanged in one step, no order of renames keeps a whole
     // build under the application's name at every instant: such a folder is left to the user.
     if (auto exchanging = FolderSwap::canExchangeIn(*staging); !exchanging) {
         StagedBuild::remove(*staging);
-        return Failure{"can't install build " + item.build.text() + " into " +
-                       config.applicationFolder + ": " + exchanging.error() +
-                       "; install it by hand from " + item.url};
+        return Failure(
+            translatable("can't install build %s into %s: %s; install it by hand "
+                         "from %s"),
+            {item.build.text(), config.applicationFolder, exchanging.failure(), item.url});
     }
     return std::shared_ptr<InstallAttempt>(
         new InstallAttempt(item, config, std::move(*lock), std::move(*staging)));
@@ -72,7 +75,7 @@ Status InstallAttempt::download(const ArchiveDownload::Progress& progress,
     auto archive = ArchiveDownload::run(item_, config_.cacheFolder, config_.archiveLimits(),
                                         progress, cancelled);
     if (!archive) {
-        return Failure{archive.error()};
+        return archive.failure();
     }
     archive_ = *archive;
     return ok();
@@ -90,9 +93,9 @@ Status InstallAttempt::prepare() {
     const std::string& application = config_.applicationFolder;
     // Something put into the folder since the download began would be swapped away with it.
     if (auto foreign = ApplicationFolder::firstForeignEntry(application, config_.applicationId)) {
-        return Failure{"won't replace " + application +
-                       ", which now holds more than this application (" + *foreign +
-                       "); install build " + item_.build.text() + " by hand from " + item_.url};
+        return Failure(translatable("won't replace %s, which now holds more than this "
+                                    "application (%s); install build %s by hand from %s"),
+                       {application, *foreign, item_.build.text(), item_.url});
     }
     FaultPoint::reach("before-flush");
     if (auto flushed = FolderSwap::flushTree(staging_); !flushed) {

@@ -12,6 +12,7 @@
 #include "common/ApplicationFolder.h"
 #include "common/InformationDictionary.h"
 #include "common/SystemError.h"
+#include "common/Texts.h"
 
 namespace qm::updates {
 
@@ -21,8 +22,9 @@ namespace {
 
 Failure unwritable(const std::string& folder, const std::string& buildText,
                    const std::string& url) {
-    return {"can't install build " + buildText + " because you can't write to " + folder +
-            "; download it by hand from " + url};
+    return Failure(translatable("can't install build %s because you can't write to %s; "
+                                "download it by hand from %s"),
+                   {buildText, folder, url});
 }
 
 }  // namespace
@@ -39,14 +41,14 @@ Result<std::string> StagedBuild::create(const std::string& applicationFolder,
         if (errno == EACCES || errno == EPERM || errno == EROFS) {
             return unwritable(parent.string(), buildText, url);
         }
-        return Failure{"couldn't make a staging folder in " + parent.string() + ": " +
-                       SystemError::describe(errno, parent.string())};
+        return Failure(translatable("couldn't make a staging folder in %s: %s"),
+                       {parent.string(), SystemError::describe(errno, parent.string())});
     }
     if (::mkdir(treeIn(staging).c_str(), 0700) != 0) {
         int error = errno;
         remove(staging);
-        return Failure{"couldn't make a staging folder in " + parent.string() + ": " +
-                       SystemError::describe(error, parent.string())};
+        return Failure(translatable("couldn't make a staging folder in %s: %s"),
+                       {parent.string(), SystemError::describe(error, parent.string())});
     }
     // The old tree is removed once it is swapped out, which takes writing inside it.
     if (::faccessat(AT_FDCWD, applicationFolder.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -61,25 +63,25 @@ Status StagedBuild::verify(const std::string& stagingFolder, const std::string& 
     auto info =
         InformationDictionary::load(ApplicationFolder::informationDictionaryIn(stagingFolder));
     if (info.problem) {
-        return Failure{"the update archive has no readable " +
-                       std::string(ApplicationFolder::resources()) + "/" +
-                       std::string(ApplicationFolder::informationDictionary)};
+        return Failure(translatable("the update archive has no readable %s/%s"),
+                       {std::string(ApplicationFolder::resources()),
+                        std::string(ApplicationFolder::informationDictionary)});
     }
     if (info.applicationId() != applicationId) {
-        return Failure{"the update archive holds another application (" + info.applicationId() +
-                       ")"};
+        return Failure(translatable("the update archive holds another application (%s)"),
+                       {info.applicationId()});
     }
     auto unpacked = Version::parse(info.buildVersion());
     if (!unpacked || !(*unpacked == build)) {
-        return Failure{"the update archive holds build " + info.buildVersion() +
-                       " instead of build " + build.text()};
+        return Failure(translatable("the update archive holds build %s instead of build %s"),
+                       {info.buildVersion(), build.text()});
     }
     struct stat program {};
     std::string binary = ApplicationFolder::executableIn(stagingFolder);
     if (::lstat(binary.c_str(), &program) != 0 || !S_ISREG(program.st_mode) ||
         (program.st_mode & S_IXUSR) == 0) {
-        return Failure{"the update archive's " + std::string(ApplicationFolder::executable()) +
-                       " is not an executable file"};
+        return Failure(translatable("the update archive's %s is not an executable file"),
+                       {std::string(ApplicationFolder::executable())});
     }
     struct stat current {};
     if (::stat(applicationFolder.c_str(), &current) == 0) {

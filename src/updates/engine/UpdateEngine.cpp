@@ -6,6 +6,7 @@
 #include <ctime>
 #include <functional>
 
+#include "common/Texts.h"
 #include "updates/engine/FaultPoint.h"
 #include "updates/engine/FeedCheck.h"
 #include "updates/engine/InstallAttempt.h"
@@ -43,12 +44,13 @@ void UpdateEngine::onWorker(Job job, Then then) {
     work_->post([job = std::move(job), then = std::move(then), weak, mainQueue]() mutable {
         using Outcome = decltype(job());
         // A step that throws after all still ends its cycle, with an error instead of a hang.
-        auto result = std::make_shared<Outcome>(Failure{"an internal error stopped the update"});
+        auto result = std::make_shared<Outcome>(
+            Failure(translatable("an internal error stopped the update"), {}));
         try {
             *result = job();
         } catch (const std::exception& error) {
             *result = Outcome(
-                Failure{std::string("an internal error stopped the update: ") + error.what()});
+                Failure(translatable("an internal error stopped the update: %s"), {error.what()}));
         }
         mainQueue->async([weak, result, then] {
             if (auto self = weak.lock()) {
@@ -126,13 +128,14 @@ void UpdateEngine::beginCycle(bool userInitiated) {
 
 void UpdateEngine::checked(Result<FeedPayload> result) {
     if (!result) {
-        fail(result.error(), userInitiated_);
+        fail(result.failure(), userInitiated_);
         return;
     }
     // A feed with builds for other machines only is not this machine's feed at all: most
     // likely a wrong address, which nobody would notice behind "No update".
     if (!result->servesPlatform(config_.platform)) {
-        fail("the update feed has no build for " + config_.platform, userInitiated_);
+        fail(Failure(translatable("the update feed has no build for %s"), {config_.platform}),
+             userInitiated_);
         return;
     }
     state_.lastCheck = wallClock();
@@ -205,7 +208,7 @@ void UpdateEngine::startInstall() {
                 return attempt;
             }
             if (auto fetched = (*attempt)->download(progress, *cancelled); !fetched) {
-                return Failure{fetched.error()};
+                return fetched.failure();
             }
             FaultPoint::reach("downloaded");
             return attempt;
@@ -215,14 +218,14 @@ void UpdateEngine::startInstall() {
 
 void UpdateEngine::downloaded(Result<Attempt> result) {
     if (!result) {
-        installFailed(result.error());
+        installFailed(result.failure());
         return;
     }
     if (cancelled_->load()) {
         // Cancelled just as the last bytes came: the attempt is dropped on the worker, which
         // removes its files there.
         work_->post([attempt = std::move(*result)] {});
-        installFailed("the download was cancelled");
+        installFailed(Failure(translatable("the download was cancelled"), {}));
         return;
     }
     notify([item = updateItem()](platform::UpdaterDelegate& delegate) {
@@ -239,7 +242,7 @@ void UpdateEngine::downloaded(Result<Attempt> result) {
             }
             if (!done) {
                 attempt.reset();
-                return Failure{done.error()};
+                return done.failure();
             }
             return std::move(attempt);
         },
@@ -248,7 +251,7 @@ void UpdateEngine::downloaded(Result<Attempt> result) {
 
 void UpdateEngine::unpacked(Result<Attempt> result) {
     if (!result) {
-        installFailed(result.error());
+        installFailed(result.failure());
         return;
     }
     // Everything that can stop the install with nothing changed (unpacking, the flush, the
@@ -270,7 +273,7 @@ void UpdateEngine::swapped(Status result) {
     userInterface_->dismissProgress();
     if (!result) {
         // The cycle already ended with willInstallUpdate, so this is only shown.
-        userInterface_->showError(result.error());
+        userInterface_->showError(result.failure().shown());
         endCycle();
         return;
     }
@@ -279,19 +282,19 @@ void UpdateEngine::swapped(Status result) {
     userInterface_->relaunch(config_.executablePath());
 }
 
-void UpdateEngine::installFailed(const std::string& description) {
+void UpdateEngine::installFailed(const Failure& failure) {
     userInterface_->dismissProgress();
     // The user chose to install, so a failure is shown even after an automatic check; a
     // cancel the user asked for is only logged.
-    fail(description, !cancelled_->load());
+    fail(failure, !cancelled_->load());
 }
 
-void UpdateEngine::fail(const std::string& description, bool show) {
-    notify([description](platform::UpdaterDelegate& delegate) {
+void UpdateEngine::fail(const Failure& failure, bool show) {
+    notify([description = failure.description()](platform::UpdaterDelegate& delegate) {
         delegate.didAbortWithError(description);
     });
     if (show) {
-        userInterface_->showError(description);
+        userInterface_->showError(failure.shown());
     }
     endCycle();
 }

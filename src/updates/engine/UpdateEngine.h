@@ -50,8 +50,9 @@ class UpdateEngine final : public platform::UpdaterController,
     void downloaded(Result<Attempt> result);
     void unpacked(Result<Attempt> result);
     void swapped(Status result);
-    void installFailed(const std::string& description);
-    void fail(const std::string& description, bool show);
+    void installFailed(const Failure& failure);
+    // Logs the failure in English and, when `show`, shows it in the player's language.
+    void fail(const Failure& failure, bool show);
     void endCycle();
     void saveState();
     void scheduleAutomaticCheck(std::chrono::seconds atLeast);

@@ -35,6 +35,7 @@ class UpdateUserInterface {
     // For a check the user asked for.
     virtual void showUpToDate(const std::string& applicationName,
                               const std::string& currentDisplayVersion) = 0;
+    // Why the update stopped, already in the player's language (the log has the English).
     virtual void showError(const std::string& description) = 0;
     // The new build is in place: ask to quit, and start the executable once the main loop
     // has ended.

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <libintl.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <optional>
 #include <string>
+
+#include "common/Failure.h"
 
 namespace qm {
 namespace {
@@ -106,6 +109,20 @@ TEST_F(TextsInALocale, ATextNoCatalogueHasStaysEnglish) {
     EXPECT_EQ(tr("No catalogue has this"), "No catalogue has this");
     EXPECT_EQ(tr(""), "");
     EXPECT_EQ(Texts::fill(tr("Quit %s?"), {"Quillmere"}), "Quitter Quillmere\u00a0?");
+}
+
+TEST_F(TextsInALocale, AFailureIsShownInThePlayersLanguageAndLoggedInEnglish) {
+    choose("C.UTF-8", "fr");
+    Failure refused(translatable("the update archive was refused: %s"),
+                    {Failure(translatable("%s is a hard link"), {"\"bin/game\""})});
+    EXPECT_EQ(refused.description(), "the update archive was refused: \"bin/game\" is a hard link");
+    EXPECT_EQ(refused.shown(),
+              "l'archive de mise \u00e0 jour a \u00e9t\u00e9 refus\u00e9e\u00a0: \"bin/game\" est "
+              "un lien "
+              "physique");
+    // The system's words are the C library's English in the log, whatever the locale.
+    Failure locked(translatable("couldn't lock %s: %s"), {"/s", Failure::ofSystemError(EACCES)});
+    EXPECT_EQ(locked.description(), "couldn't lock /s: Permission denied");
 }
 
 }  // namespace
