@@ -149,19 +149,31 @@ struct ScriptMessage {
     // and each one costs a few times its size while it is handled.
     static constexpr std::size_t maxBodyBytes = 16 * 1024 * 1024;
 
-    // The platform's own copy of the text, valid during the call that delivers the message.
-    // Absent when the page posted something else than text, or text the handler chose not to
-    // read (mayReadMessage).
+    // The message's text, valid while the handler handles it. Absent when the page posted
+    // something else than text, or text the handler chose not to read.
     std::optional<std::string_view> bodyText;
+};
+
+// A page message as it arrives, its text not read yet. Reading costs a pass over the text and
+// a copy of it, so the handler decides whether to read it, and when: it stays valid for as long
+// as the handler keeps it, on the main thread.
+class IncomingScriptMessage {
+  public:
+    virtual ~IncomingScriptMessage() = default;
+    // The least size its text can have in UTF-8, known at once: its length in UTF-16 units,
+    // each at least a byte. Absent when the page posted something else than text.
+    virtual std::optional<std::size_t> leastBytes() const = 0;
+    // The text's size in UTF-8, counted over the text as it stands, without a copy.
+    virtual std::optional<std::size_t> countBytes() const = 0;
+    // The text in UTF-8.
+    virtual std::string readText() const = 0;
 };
 
 class ScriptMessageHandlerWithReply {
   public:
     virtual ~ScriptMessageHandlerWithReply() = default;
-    // Asked before a text message is read, with the text's size in UTF-8 bytes, counted
-    // without a copy: whether to read it. One not read arrives without its text.
-    virtual bool mayReadMessage(std::size_t bytes) = 0;
-    virtual void didReceiveScriptMessage(const ScriptMessage& message, ScriptReply reply) = 0;
+    virtual void didReceiveScriptMessage(std::shared_ptr<IncomingScriptMessage> message,
+                                         ScriptReply reply) = 0;
 };
 
 enum class EditingCommand { Undo, Redo, Cut, Copy, Paste, SelectAll };

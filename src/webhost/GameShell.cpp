@@ -103,6 +103,16 @@ Result<std::shared_ptr<GameShell>> GameShell::create(platform::Platform& platfor
         configuration.userScripts.push_back({PageSpeech::watchScript()});
     }
 
+    std::weak_ptr<GameShell> weak = shell;
+    shell->intake_ = MessageIntake::create(
+        platform.mainQueue(),
+        [weak](const platform::ScriptMessage& message, const platform::ScriptReply& reply) {
+            if (auto self = weak.lock()) {
+                self->handleMessage(message, reply);
+            } else {
+                reply(std::nullopt, std::nullopt);
+            }
+        });
     shell->webView_ = platform.makeWebView(configuration);
     shell->webView_->addScriptMessageHandlerWithReply(std::make_shared<WeakHandler>(shell),
                                                       "shell");
@@ -131,20 +141,9 @@ void GameShell::dispatch(const std::string& name, const json& args, DispatchComp
     });
 }
 
-bool GameShell::mayReadMessage(std::size_t bytes) {
-    bool wasSettled = messageBudget_.inFlight() == 0;
-    if (!messageBudget_.admit(bytes)) {
-        return false;
-    }
-    if (wasSettled && messageBudget_.inFlight() > 0) {
-        std::weak_ptr<GameShell> weak = weak_from_this();
-        platform_.mainQueue().whenIdle([weak] {
-            if (auto self = weak.lock()) {
-                self->messageBudget_.settle();
-            }
-        });
-    }
-    return true;
+void GameShell::receiveMessage(std::shared_ptr<platform::IncomingScriptMessage> message,
+                               platform::ScriptReply reply) {
+    intake_->receive(std::move(message), std::move(reply));
 }
 
 void GameShell::handleMessage(const platform::ScriptMessage& message,

@@ -11,7 +11,7 @@
 #include "common/Result.h"
 #include "platform/Alerts.h"
 #include "platform/WebView.h"
-#include "webhost/MessageBudget.h"
+#include "webhost/MessageIntake.h"
 #include "webhost/ReloadBackOff.h"
 #include "webhost/RenderingChoice.h"
 
@@ -66,11 +66,12 @@ class GameShell final : public platform::NavigationDelegate,
     void dispatch(const std::string& name, const nlohmann::json& args,
                   DispatchCompletion completion = {});
 
-    // Whether to read a page message whose text has `bytes` bytes of UTF-8: not beyond the
-    // longest message, nor beyond the budget of messages read close together.
-    bool mayReadMessage(std::size_t bytes);
+    // A page message as it arrives: read now or once the main loop is idle, in the order the
+    // page posted them, or refused unread past the longest message or the budget.
+    void receiveMessage(std::shared_ptr<platform::IncomingScriptMessage> message,
+                        platform::ScriptReply reply);
 
-    // One page message; `reply` is called exactly once before this returns.
+    // One page message, read; `reply` is called exactly once before this returns.
     void handleMessage(const platform::ScriptMessage& message, const platform::ScriptReply& reply);
 
     // Loads the page now shown again (a developer's reload).
@@ -122,7 +123,7 @@ class GameShell final : public platform::NavigationDelegate,
     bool loaded_ = false;
     bool terminating_ = false;
     ReloadBackOff reloadBackOff_;
-    MessageBudget messageBudget_;
+    std::shared_ptr<MessageIntake> intake_;
     // The last gesture that handed an address outside.
     std::uint64_t lastGestureOut_ = 0;
     const bool logPage_;

@@ -2,12 +2,20 @@
 
 namespace qm {
 
+bool MessageBudget::couldAdmit(std::size_t bytes) const {
+    return bytes <= platform::ScriptMessage::maxBodyBytes && bytes <= budgetBytes - inFlight_;
+}
+
 bool MessageBudget::admit(std::size_t bytes) {
-    if (bytes > platform::ScriptMessage::maxBodyBytes || bytes > budgetBytes - inFlight_) {
+    if (!couldAdmit(bytes)) {
         return false;
     }
     inFlight_ += bytes;
     return true;
+}
+
+void MessageBudget::release(std::size_t bytes) {
+    inFlight_ -= bytes < inFlight_ ? bytes : inFlight_;
 }
 
 }  // namespace qm

@@ -4,19 +4,14 @@
 
 namespace qm {
 
-bool WeakHandler::mayReadMessage(std::size_t bytes) {
-    auto shell = shell_.lock();
-    return shell && shell->mayReadMessage(bytes);
-}
-
-void WeakHandler::didReceiveScriptMessage(const platform::ScriptMessage& message,
+void WeakHandler::didReceiveScriptMessage(std::shared_ptr<platform::IncomingScriptMessage> message,
                                           platform::ScriptReply reply) {
     auto shell = shell_.lock();
     if (!shell) {
         reply(std::nullopt, std::nullopt);
         return;
     }
-    shell->handleMessage(message, std::move(reply));
+    shell->receiveMessage(std::move(message), std::move(reply));
 }
 
 }  // namespace qm

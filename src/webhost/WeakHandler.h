@@ -13,8 +13,7 @@ class WeakHandler final : public platform::ScriptMessageHandlerWithReply {
   public:
     explicit WeakHandler(std::weak_ptr<GameShell> shell) : shell_(std::move(shell)) {}
 
-    bool mayReadMessage(std::size_t bytes) override;
-    void didReceiveScriptMessage(const platform::ScriptMessage& message,
+    void didReceiveScriptMessage(std::shared_ptr<platform::IncomingScriptMessage> message,
                                  platform::ScriptReply reply) override;
 
   private:

@@ -80,15 +80,20 @@ std::optional<std::string> FakeContentTypes::preferredMIMETypeForExtension(
 
 FakeWebView::Reply FakeWebView::post(const std::optional<std::string>& body,
                                      const std::string& name) {
+    return *send(body, name);
+}
+
+std::shared_ptr<const FakeWebView::Reply> FakeWebView::send(const std::optional<std::string>& body,
+                                                            const std::string& name) {
     auto reply = std::make_shared<Reply>();
     messageHandlers.at(name)->didReceiveScriptMessage(
-        ScriptMessage{body ? std::optional<std::string_view>(*body) : std::nullopt},
+        std::make_shared<FakeIncomingMessage>(body),
         [reply](std::optional<std::string> result, std::optional<std::string> error) {
             ++reply->calls;
             reply->result = std::move(result);
             reply->error = std::move(error);
         });
-    return *reply;
+    return reply;
 }
 
 std::vector<FakeWebView::Dispatched> FakeWebView::dispatched() const {

@@ -251,6 +251,28 @@ class FakeImage final : public Image {
     std::optional<std::vector<std::uint8_t>> png_;
 };
 
+// A page message's text as the page posted it; its least size is its exact one.
+class FakeIncomingMessage final : public platform::IncomingScriptMessage {
+  public:
+    explicit FakeIncomingMessage(std::optional<std::string> text) : text_(std::move(text)) {}
+    std::optional<std::size_t> leastBytes() const override {
+        return text_ ? std::optional<std::size_t>(text_->size()) : std::nullopt;
+    }
+    std::optional<std::size_t> countBytes() const override {
+        ++counts;
+        return leastBytes();
+    }
+    std::string readText() const override {
+        ++reads;
+        return text_.value_or("");
+    }
+    mutable int counts = 0;
+    mutable int reads = 0;
+
+  private:
+    std::optional<std::string> text_;
+};
+
 class FakeWebView final : public WebView {
   public:
     explicit FakeWebView(WebViewConfiguration configuration)
@@ -302,6 +324,9 @@ class FakeWebView final : public WebView {
         std::optional<std::string> error;
     };
     Reply post(const std::optional<std::string>& body, const std::string& name = "shell");
+    // The same, for a message the shell may answer later: the reply as it stands when read.
+    std::shared_ptr<const Reply> send(const std::optional<std::string>& body,
+                                      const std::string& name = "shell");
 
     struct Evaluation {
         std::string script;

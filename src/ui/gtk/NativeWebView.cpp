@@ -12,6 +12,7 @@
 #include "ui/gtk/Accessibility.h"
 #include "ui/gtk/AnswerOnce.h"
 #include "ui/gtk/GLibMainQueue.h"
+#include "ui/gtk/PageMessageText.h"
 #include "ui/gtk/SchemeTaskAdapter.h"
 
 namespace qm::gtk {
@@ -126,39 +127,6 @@ void finishScript(GObject* source, GAsyncResult* result, gpointer data, bool asy
     if (*completion) {
         (*completion)(outcome);
     }
-}
-
-// Whether a script string is longer than `bytes` in UTF-8 for certain, told from its length in
-// UTF-16 code units (each one at least a byte in UTF-8) without making a copy of the text.
-bool surelyLongerThan(JSCValue* string, std::size_t bytes) {
-    auto length = GObjectRef<JSCValue>::adopt(jsc_value_object_get_property(string, "length"));
-    return length && jsc_value_is_number(length.get()) &&
-           jsc_value_to_double(length.get()) > static_cast<double>(bytes);
-}
-
-// The size of a script string in UTF-8, counted by the script engine over the string as it
-// stands, without a copy of it: two units of a surrogate pair make four bytes. Absent when it
-// can't be counted.
-std::optional<std::size_t> utf8Size(JSCValue* string) {
-    static constexpr char counter[] =
-        "(s) => { let n = s.length; for (let i = 0; i < s.length; ++i) {"
-        " const c = s.charCodeAt(i); if (c >= 0x80) n += c >= 0x800 && (c < 0xd800 || c > 0xdfff)"
-        " ? 2 : 1; } return n; }";
-    JSCContext* context = jsc_value_get_context(string);
-    auto count = GObjectRef<JSCValue>::adopt(jsc_context_evaluate(context, counter, -1));
-    std::optional<std::size_t> size;
-    if (count && jsc_value_is_function(count.get())) {
-        auto counted = GObjectRef<JSCValue>::adopt(
-            jsc_value_function_call(count.get(), JSC_TYPE_VALUE, string, G_TYPE_NONE));
-        if (counted && jsc_value_is_number(counted.get())) {
-            double bytes = jsc_value_to_double(counted.get());
-            if (bytes >= 0) {
-                size = static_cast<std::size_t>(bytes);
-            }
-        }
-    }
-    jsc_context_clear_exception(context);
-    return size;
 }
 
 // The page's promise for a message it posted. Answered once by the core's reply; a reply that
@@ -401,22 +369,11 @@ void NativeWebView::addScriptMessageHandlerWithReply(
         connect<gboolean(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*)>(
             contentManager_.get(), ("script-message-with-reply-received::" + name).c_str(),
             [weak](WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply) {
-                platform::ScriptMessage message;
-                GFree<char> text;
-                auto receiver = weak.lock();
-                // The text is copied only once the core has agreed to read it: a copy of a
-                // message it refuses would cost up to three times the text's length for nothing.
-                if (receiver && value != nullptr && jsc_value_is_string(value) &&
-                    !surelyLongerThan(value, platform::ScriptMessage::maxBodyBytes)) {
-                    std::optional<std::size_t> size = utf8Size(value);
-                    if (size && receiver->mayReadMessage(*size)) {
-                        text = GFree<char>(jsc_value_to_string(value));
-                        message.bodyText = std::string_view(text.get());
-                    }
-                }
+                // Nothing of the text is read here: the core reads it when and if it chooses.
                 auto answer = replyTo(reply, jsc_value_get_context(value));
-                if (receiver) {
-                    receiver->didReceiveScriptMessage(message, std::move(answer));
+                if (auto receiver = weak.lock()) {
+                    receiver->didReceiveScriptMessage(std::make_shared<PageMessageText>(value),
+                                                      std::move(answer));
                 }
                 return TRUE;
             }));

@@ -229,7 +229,9 @@ TEST_F(Shell, MalformedMessagesGetAnEmptyReplyAndPrintNothing) {
         R"({"type":"x","id":1,"payload":1e400})",
     };
     for (const auto& body : bodies) {
-        auto reply = webView().post(body);
+        auto sent = webView().send(body);
+        platform.fakeQueue.advance(0);  // a long one is read once the loop is idle
+        const auto& reply = *sent;
         EXPECT_EQ(reply.calls, 1);
         EXPECT_EQ(reply.result, std::nullopt) << body.value_or("(not text)");
         EXPECT_EQ(reply.error, std::nullopt);
@@ -277,13 +279,18 @@ TEST_F(Shell, MessagesOverTheSizeLimitAreRefusedUnread) {
         return head + std::string(size - head.size() - tail.size(), 'x') + tail;
     };
     constexpr std::size_t limit = ScriptMessage::maxBodyBytes;
-    EXPECT_EQ(webView().post(sized(limit, "big")).result, "null");
+    // A long message is read once the main loop is idle.
+    auto answered = webView().send(sized(limit, "big"));
+    EXPECT_EQ(answered->calls, 0);
+    platform.fakeQueue.advance(0);
+    EXPECT_EQ(answered->result, "null");
     ASSERT_EQ(host->messages.size(), 1u);
     EXPECT_EQ(host->messages[0].second->get_ref<const std::string&>().size(), limit - 34);
     ASSERT_EQ(lines().size(), 1u);
     platform.fakeOutput.lines.clear();
 
     for (const char* type : {"big", "log"}) {
+        // Refused from its length alone, at once.
         auto reply = webView().post(sized(limit + 1, type));
         EXPECT_EQ(reply.calls, 1);
         EXPECT_EQ(reply.result, std::nullopt);
