@@ -1,6 +1,6 @@
 """The shell in the player's language: under French, German and Japanese locales, generated for
 the run alone (localedef into a private LOCPATH, the machine's own locales untouched), the menu
-titles, the quit sheet and an update window are read from the accessibility tree in that
+titles, the quit sheet and the update windows are read from the accessibility tree in that
 language, while the automation's lines stay as they are."""
 
 import os
@@ -29,6 +29,33 @@ EXPECTED = {
     "ja_JP.UTF-8": {
         "sheet": "Quillmere を終了しますか？", "buttons": ["終了", "キャンセル"],
         "menus": ["Quillmere", "ファイル", "編集", "オプション", "表示", "ウィンドウ", "ヘルプ"],
+    },
+}
+
+# What each player reads of the update windows: the offer's title, choices and heading, and the
+# error a feed the server doesn't have gives.
+UPDATES = {
+    "fr_FR.UTF-8": {
+        "offer": "Mise à jour logicielle",
+        "choices": ["Ignorer cette version", "Me le rappeler plus tard", "Installer et relancer"],
+        "heading": "Une nouvelle version de Quillmere est disponible\u00a0!",
+        "error": "Erreur de mise à jour\u00a0!",
+        "server answered": "Le serveur a répondu 404 pour %s.",
+    },
+    "de_DE.UTF-8": {
+        "offer": "Softwareaktualisierung",
+        "choices": ["Diese Version überspringen", "Später erinnern",
+                    "Installieren und neu starten"],
+        "heading": "Eine neue Version von Quillmere ist verfügbar!",
+        "error": "Aktualisierungsfehler!",
+        "server answered": "Der Server antwortete mit 404 auf %s.",
+    },
+    "ja_JP.UTF-8": {
+        "offer": "ソフトウェアの更新",
+        "choices": ["このバージョンをスキップ", "後で通知", "インストールして再起動"],
+        "heading": "Quillmere の新しいバージョンが利用できます！",
+        "error": "更新エラー！",
+        "server answered": "サーバーは %s に対して 404 を返しました。",
     },
 }
 
@@ -105,45 +132,52 @@ class Translated(unittest.TestCase):
                 running.wait()
 
     @unittest.skipUnless(updates.engine_built(), "built without the update engine")
-    def test_the_update_offer_speaks_french(self):
+    def test_the_update_offer_speaks_the_players_language(self):
         server = updates.UpdateServer()
         self.addCleanup(server.close)
         updates.write_info(self.app.share, server.url("feed.json"), "1", "0.1.0")
         server.put("feed.json", updates.sign(updates.payload([
             updates.item("2", "0.2.0", server.url("quillmere-2.tar.gz"), b"never fetched")])))
         self.app.write_web("index.html", QUIT_FIXTURE)
-        running, reader = self.launch("fr_FR.UTF-8", server.environment())
-        self.check_for_updates(running)
-        offer = wait_until(lambda: updates.window_named(running.pid, "Mise à jour logicielle"))
-        self.assertTrue(offer, "no offer in French: %s" % updates.update_lines(running))
-        dialog = wait_until(lambda: [n for n in named(reader.read()["window"], "frame")
-                                     if n["name"] == "Mise à jour logicielle"])
-        self.assertTrue(dialog, "the offer is not in the tree")
-        self.assertEqual([b["name"] for b in named(dialog[0], "push button")],
-                         ["Ignorer cette version", "Me le rappeler plus tard",
-                          "Installer et relancer"])
-        headings = [n["name"] for n in named(dialog[0], "label")]
-        self.assertIn("Une nouvelle version de Quillmere est disponible\u00a0!", headings)
-        # The system log's lines stay English, for whoever reads the log.
-        self.assertEqual(updates.update_lines(running), ["Update found: 0.2.0 (build 2)"])
+        for locale, expected in UPDATES.items():
+            with self.subTest(locale=locale):
+                running, reader = self.launch(locale, server.environment())
+                self.check_for_updates(running)
+                title = expected["offer"]
+                offer = wait_until(lambda: updates.window_named(running.pid, title))
+                self.assertTrue(offer, "no offer: %s" % updates.update_lines(running))
+                dialog = wait_until(lambda: [n for n in named(reader.read()["window"], "frame")
+                                             if n["name"] == title])
+                self.assertTrue(dialog, "the offer is not in the tree")
+                self.assertEqual([b["name"] for b in named(dialog[0], "push button")],
+                                 expected["choices"])
+                self.assertIn(expected["heading"], [n["name"] for n in named(dialog[0], "label")])
+                # The system log's lines stay English, for whoever reads the log.
+                self.assertEqual(updates.update_lines(running), ["Update found: 0.2.0 (build 2)"])
+                running.kill()
+                running.wait()
 
     @unittest.skipUnless(updates.engine_built(), "built without the update engine")
-    def test_an_update_error_speaks_french_and_is_logged_in_english(self):
+    def test_an_update_error_speaks_the_players_language_and_is_logged_in_english(self):
         server = updates.UpdateServer()
         self.addCleanup(server.close)
         # A feed the server doesn't have: the check the player asked for ends in an error.
         address = server.url("no-such-feed.json")
         updates.write_info(self.app.share, address, "1", "0.1.0")
         self.app.write_web("index.html", QUIT_FIXTURE)
-        running, reader = self.launch("fr_FR.UTF-8", server.environment())
-        self.check_for_updates(running)
-        dialog = wait_until(lambda: [n for n in named(reader.read()["window"], "dialog")
-                                     if n["name"] == "Erreur de mise à jour\u00a0!"])
-        self.assertTrue(dialog, "no error in French: %s" % updates.update_lines(running))
-        texts = [n["name"] for n in named(dialog[0], "label")]
-        self.assertIn("Le serveur a répondu 404 pour %s." % address, texts)
-        self.assertEqual(updates.update_lines(running),
-                         ["Update stopped: the server answered 404 for %s" % address])
+        for locale, expected in UPDATES.items():
+            with self.subTest(locale=locale):
+                running, reader = self.launch(locale, server.environment())
+                self.check_for_updates(running)
+                dialog = wait_until(lambda: [n for n in named(reader.read()["window"], "dialog")
+                                             if n["name"] == expected["error"]])
+                self.assertTrue(dialog, "no error: %s" % updates.update_lines(running))
+                self.assertIn(expected["server answered"] % address,
+                              [n["name"] for n in named(dialog[0], "label")])
+                self.assertEqual(updates.update_lines(running),
+                                 ["Update stopped: the server answered 404 for %s" % address])
+                running.kill()
+                running.wait()
 
 
 if __name__ == "__main__":
