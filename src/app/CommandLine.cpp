@@ -67,10 +67,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
                 if (i + 1 < arguments.size()) {
                     line.webFolder = arguments[++i];
                 } else {
-                    refuse("option '--web-folder' needs a folder");
+                    refuse(tr("option '--web-folder' needs a folder"));
                 }
             } else {
-                refuse("unknown option '" + argument + "'");
+                refuse(Texts::fill(tr("unknown option '%s'"), {argument}));
             }
             continue;
         }
@@ -81,10 +81,10 @@ CommandLine CommandLine::parse(const std::vector<std::string>& arguments) {
         }
     }
     if (line.webFolder && line.webFolder->empty()) {
-        refuse("option '--web-folder' needs a folder");
+        refuse(tr("option '--web-folder' needs a folder"));
     }
     if (line.watch && !line.webFolder) {
-        refuse("option '--watch' watches the folder of '--web-folder', which is missing");
+        refuse(tr("option '--watch' watches the folder of '--web-folder', which is missing"));
     }
     if (help) {
         line.request = Request::Help;

@@ -7,6 +7,7 @@
 #include "app/CommandLine.h"
 #include "common/Diagnostics.h"
 #include "common/LaunchOptions.h"
+#include "common/Texts.h"
 #include "platform/Platform.h"
 
 namespace qm {
@@ -33,7 +34,8 @@ std::optional<Launcher::Answer> Launcher::answerWithoutRunning(const CommandLine
     // names the program as it was called.
     return Answer{CommandLine::exitUsage,
                   {},
-                  Diagnostics::line(commandLine.error) + "Try '" + program + " --help'.\n"};
+                  Diagnostics::line(commandLine.error) +
+                      Texts::fill(tr("Try '%s --help'."), {program}) + "\n"};
 }
 
 platform::InstancePolicy Launcher::instancePolicy(const CommandLine& commandLine) {

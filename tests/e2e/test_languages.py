@@ -131,6 +131,24 @@ class Translated(unittest.TestCase):
                 running.kill()
                 running.wait()
 
+    def test_a_mistake_on_the_command_line_is_told_in_the_players_language(self):
+        told = {
+            "fr_FR.UTF-8": "quillmere: option inconnue «\u00a0--wach\u00a0»\n"
+                           "Essayez «\u00a0%s --help\u00a0».\n",
+            "de_DE.UTF-8": "quillmere: unbekannte Option »--wach«\nVersuchen Sie »%s --help«.\n",
+            "ja_JP.UTF-8": "quillmere: 不明なオプション '--wach'\n"
+                           "詳しくは '%s --help' を実行してください。\n",
+        }
+        for locale, expected in told.items():
+            with self.subTest(locale=locale):
+                env = {**self.app.environment(), "LOCPATH": LOCALES, "LANG": locale}
+                env.pop("DISPLAY")
+                result = subprocess.run([self.app.binary, "--wach"], env=env,
+                                        stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                        timeout=20)
+                self.assertEqual(result.returncode, 2)
+                self.assertEqual(result.stderr, expected % self.app.binary)
+
     @unittest.skipUnless(updates.engine_built(), "built without the update engine")
     def test_the_update_offer_speaks_the_players_language(self):
         server = updates.UpdateServer()
