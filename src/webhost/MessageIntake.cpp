@@ -1,5 +1,6 @@
 #include "webhost/MessageIntake.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,6 +17,7 @@ MessageIntake::MessageIntake(platform::MainQueue& mainQueue, Handler handle)
 
 void MessageIntake::receive(std::shared_ptr<platform::IncomingScriptMessage> message,
                             platform::ScriptReply reply) {
+    lastArrival_ = mainQueue_.now();
     std::optional<std::size_t> least = message->leastBytes();
     bool isLong = least && *least > longMessageBytes;
     if (waiting_.empty() && !isLong) {
@@ -28,7 +30,7 @@ void MessageIntake::receive(std::shared_ptr<platform::IncomingScriptMessage> mes
         handle_(platform::ScriptMessage{}, reply);
         return;
     }
-    waiting_.push_back({std::move(message), std::move(reply), held});
+    waiting_.push_back({std::move(message), std::move(reply), held, lastArrival_});
     if (waiting_.size() == 1) {
         readNextWhenIdle();
     }
@@ -53,11 +55,25 @@ void MessageIntake::read(const platform::IncomingScriptMessage& message,
 }
 
 void MessageIntake::readNextWhenIdle() {
-    // One message per idle turn, so that whatever arrives meanwhile is taken in between.
+    // One message per idle turn, so that whatever arrives meanwhile is taken in between, and
+    // only once the page has been quiet for a moment.
     std::weak_ptr<MessageIntake> weak = weak_from_this();
     mainQueue_.whenIdle([weak] {
         auto self = weak.lock();
         if (!self || self->waiting_.empty()) {
+            return;
+        }
+        double now = self->mainQueue_.now();
+        double quietFor = now - self->lastArrival_;
+        double waited = now - self->waiting_.front().since;
+        if (quietFor < quietSeconds && waited < longestWaitSeconds) {
+            // At least a millisecond, so a clock that can't tell the two times apart still
+            // moves on.
+            self->mainQueue_.asyncAfter(std::max(quietSeconds - quietFor, 0.001), [weak] {
+                if (auto again = weak.lock()) {
+                    again->readNextWhenIdle();
+                }
+            });
             return;
         }
         Waiting next = std::move(self->waiting_.front());

@@ -230,7 +230,8 @@ TEST_F(Shell, MalformedMessagesGetAnEmptyReplyAndPrintNothing) {
     };
     for (const auto& body : bodies) {
         auto sent = webView().send(body);
-        platform.fakeQueue.advance(0);  // a long one is read once the loop is idle
+        // A long one is read once the page has been quiet and the loop is idle.
+        platform.fakeQueue.advance(2 * MessageIntake::quietSeconds);
         const auto& reply = *sent;
         EXPECT_EQ(reply.calls, 1);
         EXPECT_EQ(reply.result, std::nullopt) << body.value_or("(not text)");
@@ -282,7 +283,7 @@ TEST_F(Shell, MessagesOverTheSizeLimitAreRefusedUnread) {
     // A long message is read once the main loop is idle.
     auto answered = webView().send(sized(limit, "big"));
     EXPECT_EQ(answered->calls, 0);
-    platform.fakeQueue.advance(0);
+    platform.fakeQueue.advance(2 * MessageIntake::quietSeconds);
     EXPECT_EQ(answered->result, "null");
     ASSERT_EQ(host->messages.size(), 1u);
     EXPECT_EQ(host->messages[0].second->get_ref<const std::string&>().size(), limit - 34);

@@ -69,8 +69,12 @@ TEST(MessageIntake, ABurstOfLongMessagesIsTakenInAtOnceAndReadInOrderOnceTheLoop
     for (const auto& message : sent) {
         EXPECT_EQ(message->counts, 0);
     }
-    // One is read per idle turn of the loop, in the order the page posted them.
-    rig.queue.advance(0);
+    // Nothing is read while the page may still be posting.
+    rig.queue.advance(MessageIntake::quietSeconds / 2);
+    EXPECT_EQ(rig.handled.size(), 36u);
+    // Once it has been quiet a moment, one is read per idle turn of the loop, in the order the
+    // page posted them.
+    rig.queue.advance(2 * MessageIntake::quietSeconds);
     std::vector<std::string> expected(36, "-");
     for (const char* text : {"long 0", "long 1", "long 2", "short"}) {
         expected.push_back(text);
@@ -78,6 +82,22 @@ TEST(MessageIntake, ABurstOfLongMessagesIsTakenInAtOnceAndReadInOrderOnceTheLoop
     EXPECT_EQ(rig.handled, expected);
     EXPECT_EQ(rig.intake->waiting(), 0u);
     EXPECT_EQ(rig.intake->budget().inFlight(), 0u);
+}
+
+TEST(MessageIntake, APageThatNeverStopsPostingStillHasItsLongMessageRead) {
+    Rig rig;
+    rig.send(most, "long");
+    // A short message every 10 ms: each waits behind the long one, and the long one is read
+    // once it has waited its longest.
+    int sent = 0;
+    while (rig.handled.empty() && sent < 1000) {
+        rig.queue.advance(0.01);
+        rig.send(10, "short");
+        ++sent;
+    }
+    ASSERT_FALSE(rig.handled.empty());
+    EXPECT_EQ(rig.handled.front(), "long");
+    EXPECT_NEAR(rig.queue.now(), MessageIntake::longestWaitSeconds, 0.05);
 }
 
 TEST(MessageIntake, ShortMessagesAreReadAtOnceAndTheLimitsStillHold) {
@@ -100,7 +120,7 @@ TEST(MessageIntake, WhatIsLeftWaitingWhenTheIntakeGoesIsNeverRead) {
     Rig rig;
     auto waiting = rig.send(most, "long");
     rig.intake.reset();
-    rig.queue.advance(0);
+    rig.queue.advance(MessageIntake::longestWaitSeconds);
     EXPECT_TRUE(rig.handled.empty());
     EXPECT_EQ(waiting->counts, 0);
 }
