@@ -306,15 +306,16 @@ void NativeWebView::connectSignals() {
             if (!self) {
                 return FALSE;
             }
+            Presses& presses = self->presses_;
             if (type == GDK_BUTTON_PRESS || type == GDK_KEY_PRESS || type == GDK_TOUCH_BEGIN) {
-                ++self->presses_;
-                self->lastPress_ = g_get_monotonic_time();
-                self->pressSpent_ = false;
-                self->pressTime_ = GLibMainQueue{}.now();
+                ++presses.count;
+                presses.pressedAt = GLibMainQueue{}.now();
+                presses.actedAt = *presses.pressedAt;
+                presses.spent = false;
             } else if (type == GDK_BUTTON_RELEASE || type == GDK_KEY_RELEASE ||
                        type == GDK_TOUCH_END) {
                 // A click acts when the button comes up, however long it was held.
-                self->pressTime_ = GLibMainQueue{}.now();
+                presses.actedAt = GLibMainQueue{}.now();
             }
             return FALSE;
         }));
@@ -455,7 +456,7 @@ platform::ScriptResult NativeWebView::resultOf(JSCValue* value, GError* error) {
 
 void NativeWebView::evaluateJavaScript(const std::string& script,
                                        platform::ScriptCompletion completion) {
-    pressSpent_ = true;
+    presses_.spent = true;
     webkit_web_view_evaluate_javascript(
         view_.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr, nullptr,
         [](GObject* source, GAsyncResult* result, gpointer data) {
@@ -466,7 +467,7 @@ void NativeWebView::evaluateJavaScript(const std::string& script,
 
 void NativeWebView::callAsyncJavaScript(const std::string& functionBody,
                                         platform::ScriptCompletion completion) {
-    pressSpent_ = true;
+    presses_.spent = true;
     webkit_web_view_call_async_javascript_function(
         view_.get(), functionBody.c_str(), static_cast<gssize>(functionBody.size()), nullptr,
         nullptr, nullptr, nullptr,
@@ -545,10 +546,8 @@ bool NativeWebView::decidePermission(WebKitPermissionRequest* request) {
                      ? platform::PermissionRequest::Kind::ClipboardRead
                      : platform::PermissionRequest::Kind::Other;
     asked.name = permissionName(request);
-    if (lastPress_) {
-        constexpr double microseconds = 1e6;
-        asked.secondsSincePress =
-            static_cast<double>(g_get_monotonic_time() - *lastPress_) / microseconds;
+    if (presses_.pressedAt) {
+        asked.secondsSincePress = GLibMainQueue{}.now() - *presses_.pressedAt;
     }
     return delegate->decidePermissionRequest(asked);
 }
@@ -573,9 +572,9 @@ platform::NavigationAction NativeWebView::actionOf(
     // gesture, so it names one only when the player has pressed something in the view and the
     // shell has run nothing in the page since. A script's own click on a link reads as "link
     // clicked" too, and is no gesture at all.
-    if (webkit_navigation_action_is_user_gesture(action) && !pressSpent_) {
-        result.gesture = presses_;
-        result.gestureTime = pressTime_;
+    if (webkit_navigation_action_is_user_gesture(action) && !presses_.spent) {
+        result.gesture = presses_.count;
+        result.gestureTime = presses_.actedAt;
     }
     return result;
 }

@@ -85,15 +85,19 @@ class NativeWebView final : public platform::WebView,
     bool hidden_ = false;
     bool loadFailed_ = false;
     bool loadCommitted_ = false;
-    // The player's presses (buttons, keys, touches) in the view so far.
-    std::uint64_t presses_ = 0;
-    // When the last one came, on GLib's monotonic clock (microseconds).
-    std::optional<gint64> lastPress_;
-    // When the last press, or its release, came (the main queue's clock).
-    double pressTime_ = 0;
-    // Whether the shell has run a script in the page since the last press: WebKit counts each
-    // one as a gesture, so the press no longer tells what the player did.
-    bool pressSpent_ = false;
+    // The player's presses (buttons, keys, touches) in the view, on the main queue's clock.
+    struct Presses {
+        std::uint64_t count = 0;
+        // When the last press came: what a permission request is asked within.
+        std::optional<double> pressedAt;
+        // When the last press, or its release, came: what a gesture is timed from, since a
+        // click acts when the button comes up.
+        double actedAt = 0;
+        // Whether the shell has run a script in the page since the last press: WebKit counts
+        // each one as a gesture, so the press no longer tells what the player did.
+        bool spent = false;
+    };
+    Presses presses_;
     // Each load request starts a new wait for its answer; an older wait finds a newer number.
     std::uint64_t loadRequests_ = 0;
 };
