@@ -21,24 +21,22 @@ void MessageIntake::receive(std::shared_ptr<platform::IncomingScriptMessage> mes
     std::optional<std::size_t> least = message->leastBytes();
     bool isLong = least && *least > longMessageBytes;
     if (waiting_.empty() && !isLong) {
-        read(*message, reply);
+        read(*message, least, reply);
         return;
     }
-    std::size_t held = least.value_or(0);
-    if (!budget_.admit(held)) {
+    if (!budget_.admit(least.value_or(0))) {
         // Refused at the cost of reading its length; the page's promise settles with nothing.
         handle_(platform::ScriptMessage{}, reply);
         return;
     }
-    waiting_.push_back({std::move(message), std::move(reply), held, lastArrival_});
+    waiting_.push_back({std::move(message), std::move(reply), least, lastArrival_});
     if (waiting_.size() == 1) {
         readNextWhenIdle();
     }
 }
 
 void MessageIntake::read(const platform::IncomingScriptMessage& message,
-                         const platform::ScriptReply& reply) {
-    std::optional<std::size_t> least = message.leastBytes();
+                         std::optional<std::size_t> least, const platform::ScriptReply& reply) {
     std::optional<std::size_t> size;
     if (least && budget_.couldAdmit(*least)) {
         size = message.countBytes();
@@ -78,8 +76,8 @@ void MessageIntake::readNextWhenIdle() {
         }
         Waiting next = std::move(self->waiting_.front());
         self->waiting_.pop_front();
-        self->budget_.release(next.held);
-        self->read(*next.message, next.reply);
+        self->budget_.release(next.least.value_or(0));
+        self->read(*next.message, next.least, next.reply);
         if (!self->waiting_.empty()) {
             self->readNextWhenIdle();
         }

@@ -4,6 +4,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/MainQueue.h"
 #include "platform/WebView.h"
@@ -45,12 +46,14 @@ class MessageIntake : public std::enable_shared_from_this<MessageIntake> {
     struct Waiting {
         std::shared_ptr<platform::IncomingScriptMessage> message;
         platform::ScriptReply reply;
-        std::size_t held = 0;
+        // Its least size, as it arrived: what it holds of the budget while it waits.
+        std::optional<std::size_t> least;
         double since = 0;
     };
 
     MessageIntake(platform::MainQueue& mainQueue, Handler handle);
-    void read(const platform::IncomingScriptMessage& message, const platform::ScriptReply& reply);
+    void read(const platform::IncomingScriptMessage& message, std::optional<std::size_t> least,
+              const platform::ScriptReply& reply);
     void readNextWhenIdle();
 
     platform::MainQueue& mainQueue_;

@@ -258,16 +258,8 @@ class FakeIncomingMessage final : public platform::IncomingScriptMessage {
     std::optional<std::size_t> leastBytes() const override {
         return text_ ? std::optional<std::size_t>(text_->size()) : std::nullopt;
     }
-    std::optional<std::size_t> countBytes() const override {
-        ++counts;
-        return leastBytes();
-    }
-    std::string readText() const override {
-        ++reads;
-        return text_.value_or("");
-    }
-    mutable int counts = 0;
-    mutable int reads = 0;
+    std::optional<std::size_t> countBytes() const override { return leastBytes(); }
+    std::string readText() const override { return text_.value_or(""); }
 
   private:
     std::optional<std::string> text_;
